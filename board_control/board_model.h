@@ -199,10 +199,6 @@ public:
 private:
     bool StartGrid(int16_t node_class, int16_t rows, int16_t cols);
     void ScaleFromNodeSize();
-    template <class Sink>
-    bool SearchDir(int kind, int dir, const CNode* a, const CNode* b, Sink& sink) const;
-    template <class Sink>
-    bool SearchAll(const CNode* p, const CNode* q, Sink& sink) const;
 
     int16_t m_nBorder = 0;
     [[maybe_unused]] int16_t m_nReserved = 0;  // always 0, never read
