@@ -1,0 +1,176 @@
+#include "platform/gfx/image.h"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
+#include <gif_lib.h>
+#include <png.h>
+
+#include <algorithm>
+
+#include <cstring>
+
+namespace platform::gfx {
+namespace {
+
+bool ToBuffer(SDL_Surface* s, ImageBuffer* out) {
+  SDL_Surface* c = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+  if (!c) return false;
+  *out = ImageBuffer(c->w, c->h);
+  SDL_LockSurface(c);
+  for (int y = 0; y < c->h; ++y)
+    std::memcpy(out->px.data() + static_cast<size_t>(y) * c->w, static_cast<const uint8_t*>(c->pixels) + y * c->pitch,
+                sizeof(uint32_t) * c->w);
+  SDL_UnlockSurface(c);
+  SDL_FreeSurface(c);
+  return true;
+}
+
+struct GifReader {
+  const std::vector<uint8_t>* bytes;
+  size_t pos = 0;
+};
+
+int ReadGifBytes(GifFileType* g, GifByteType* buf, int n) {
+  auto* r = static_cast<GifReader*>(g->UserData);
+  size_t k = std::min(static_cast<size_t>(n), r->bytes->size() - r->pos);
+  std::memcpy(buf, r->bytes->data() + r->pos, k);
+  r->pos += k;
+  return static_cast<int>(k);
+}
+
+// Composes every frame onto the logical screen as a viewer shows it, with the frame's disposal.
+bool DecodeGif(const std::vector<uint8_t>& bytes, DecodedImage* out) {
+  GifReader reader{&bytes};
+  int err = 0;
+  GifFileType* g = DGifOpen(&reader, ReadGifBytes, &err);
+  if (!g) return false;
+  if (DGifSlurp(g) != GIF_OK || g->ImageCount <= 0) {
+    DGifCloseFile(g, &err);
+    return false;
+  }
+  int w = g->SWidth, h = g->SHeight;
+  if (w <= 0 || h <= 0) w = g->SavedImages[0].ImageDesc.Width, h = g->SavedImages[0].ImageDesc.Height;
+  if (w <= 0 || h <= 0 || static_cast<int64_t>(w) * h > (1 << 26)) {
+    DGifCloseFile(g, &err);
+    return false;
+  }
+  out->width = w, out->height = h;
+  ImageBuffer canvas(w, h, 0);
+  for (int i = 0; i < g->ImageCount; ++i) {
+    const SavedImage& im = g->SavedImages[i];
+    GraphicsControlBlock gcb{};
+    gcb.TransparentColor = NO_TRANSPARENT_COLOR;
+    DGifSavedExtensionToGCB(g, i, &gcb);
+    const ColorMapObject* map = im.ImageDesc.ColorMap ? im.ImageDesc.ColorMap : g->SColorMap;
+    const int fl = im.ImageDesc.Left, ft = im.ImageDesc.Top, fw = im.ImageDesc.Width, fh = im.ImageDesc.Height;
+    ImageBuffer before = gcb.DisposalMode == DISPOSE_PREVIOUS ? canvas : ImageBuffer();
+    if (map && im.RasterBits) {
+      for (int y = 0; y < fh; ++y) {
+        if (ft + y < 0 || ft + y >= h) continue;
+        for (int x = 0; x < fw; ++x) {
+          if (fl + x < 0 || fl + x >= w) continue;
+          int idx = im.RasterBits[static_cast<size_t>(y) * fw + x];
+          if (idx == gcb.TransparentColor || idx >= map->ColorCount) continue;
+          const GifColorType& c = map->Colors[idx];
+          canvas.px[static_cast<size_t>(ft + y) * w + fl + x] =
+              0xFF000000u | (uint32_t(c.Red) << 16) | (uint32_t(c.Green) << 8) | c.Blue;
+        }
+      }
+    }
+    out->frames.push_back(canvas);
+    out->delaysMs.push_back(std::max(0, gcb.DelayTime) * 10);
+    if (gcb.DisposalMode == DISPOSE_BACKGROUND) {
+      FillRect(canvas.view(), {fl, ft, fl + fw, ft + fh}, 0);
+    } else if (gcb.DisposalMode == DISPOSE_PREVIOUS) {
+      canvas = std::move(before);
+    }
+  }
+  DGifCloseFile(g, &err);
+  return !out->frames.empty();
+}
+
+bool Decode(SDL_RWops* rw, DecodedImage* out, std::string* error) {
+  *out = DecodedImage{};
+  auto fail = [&](const char* what) {
+    if (error) *error = std::string(what) + ": " + SDL_GetError();
+    *out = DecodedImage{};
+    return false;
+  };
+  if (IMG_isGIF(rw)) {
+    // GIF through giflib: the stored delays are kept as they are (0 stays 0).
+    Sint64 size = SDL_RWsize(rw);
+    if (size <= 0 || size > (1 << 28)) return fail("unreadable picture");
+    std::vector<uint8_t> bytes(static_cast<size_t>(size));
+    if (SDL_RWread(rw, bytes.data(), 1, bytes.size()) != bytes.size()) return fail("unreadable picture");
+    if (!DecodeGif(bytes, out)) {
+      if (error) *error = "cannot decode GIF";
+      *out = DecodedImage{};
+      return false;
+    }
+    return true;
+  }
+  SDL_Surface* s = IMG_Load_RW(rw, 0);
+  if (!s) return fail("cannot decode picture");
+  ImageBuffer b;
+  bool ok = ToBuffer(s, &b);
+  SDL_FreeSurface(s);
+  if (!ok) return fail("cannot convert picture");
+  out->width = b.width, out->height = b.height;
+  out->frames.push_back(std::move(b));
+  out->delaysMs.push_back(0);
+  return true;
+}
+
+}  // namespace
+
+bool DecodeImageFile(const std::string& linuxPath, DecodedImage* out, std::string* error) {
+  SDL_RWops* rw = SDL_RWFromFile(linuxPath.c_str(), "rb");
+  if (!rw) {
+    if (error) *error = "cannot open " + linuxPath;
+    *out = DecodedImage{};
+    return false;
+  }
+  bool ok = Decode(rw, out, error);
+  SDL_RWclose(rw);
+  return ok;
+}
+
+bool DecodeImageMemory(const void* data, size_t size, DecodedImage* out, std::string* error) {
+  if (!data || size == 0 || size > 0x7FFFFFFF) {
+    if (error) *error = "empty picture";
+    *out = DecodedImage{};
+    return false;
+  }
+  SDL_RWops* rw = SDL_RWFromConstMem(data, static_cast<int>(size));
+  if (!rw) return false;
+  bool ok = Decode(rw, out, error);
+  SDL_RWclose(rw);
+  return ok;
+}
+
+bool WritePng(const std::string& linuxPath, PixelView pixels, bool opaque) {
+  if (!pixels.px || pixels.width <= 0 || pixels.height <= 0) return false;
+  png_image img;
+  std::memset(&img, 0, sizeof img);
+  img.version = PNG_IMAGE_VERSION;
+  img.width = static_cast<png_uint_32>(pixels.width);
+  img.height = static_cast<png_uint_32>(pixels.height);
+  // 0xAARRGGBB words are B, G, R, A bytes in memory on this little-endian target.
+  img.format = PNG_FORMAT_BGRA;
+  std::vector<uint32_t> copy;
+  const void* buf = pixels.px;
+  int stride = pixels.stride;
+  if (opaque) {
+    copy.resize(static_cast<size_t>(pixels.width) * pixels.height);
+    for (int y = 0; y < pixels.height; ++y)
+      for (int x = 0; x < pixels.width; ++x)
+        copy[static_cast<size_t>(y) * pixels.width + x] = pixels.row(y)[x] | 0xFF000000u;
+    buf = copy.data();
+    stride = pixels.width;
+  }
+  int ok = png_image_write_to_file(&img, linuxPath.c_str(), 0, buf, stride * 4, nullptr);
+  png_image_free(&img);
+  return ok != 0;
+}
+
+}  // namespace platform::gfx

@@ -1,0 +1,299 @@
+#include "platform/gfx/raster.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace platform::gfx {
+namespace {
+
+// x / 255, rounded, for two 16-bit lanes at bits 0 and 16.
+inline uint32_t Div255Lanes(uint32_t x) {
+  x += 0x00800080u;
+  return ((x + ((x >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+}
+
+inline uint32_t Div255(uint32_t x) {
+  x += 128;
+  return (x + (x >> 8)) >> 8;
+}
+
+inline uint32_t Modulate(uint32_t s, uint32_t m) {
+  if (m == 0xFFFFFFFFu) return s;
+  uint32_t rb = (s & 0x00FF00FFu);
+  uint32_t ag = (s >> 8) & 0x00FF00FFu;
+  uint32_t mr = (m >> 16) & 0xFF, mg = (m >> 8) & 0xFF, mb = m & 0xFF, ma = m >> 24;
+  uint32_t r = Div255(((rb >> 16) & 0xFF) * mr), b = Div255((rb & 0xFF) * mb);
+  uint32_t g = Div255((ag & 0xFF) * mg), a = Div255(((ag >> 16) & 0xFF) * ma);
+  return (a << 24) | (r << 16) | (g << 8) | b;
+}
+
+// Source-over of s onto d.
+inline uint32_t Over(uint32_t s, uint32_t d, bool keepDestAlpha) {
+  uint32_t a = s >> 24;
+  if (a == 255) return keepDestAlpha ? (s | 0xFF000000u) : s;
+  if (a == 0) return d;
+  uint32_t ia = 255 - a;
+  uint32_t rb = Div255Lanes((s & 0x00FF00FFu) * a + (d & 0x00FF00FFu) * ia);
+  uint32_t g = Div255(((s >> 8) & 0xFF) * a + ((d >> 8) & 0xFF) * ia);
+  uint32_t outA = keepDestAlpha ? 255u : a + Div255((d >> 24) * ia);
+  return (outA << 24) | rb | (g << 8);
+}
+
+inline uint32_t Put(uint32_t s, uint32_t d, bool blend, bool keepDestAlpha) {
+  if (blend) return Over(s, d, keepDestAlpha);
+  return keepDestAlpha ? (s | 0xFF000000u) : s;
+}
+
+// Linear blend of two pixels, f in 0..256.
+inline uint32_t Lerp(uint32_t p, uint32_t q, uint32_t f) {
+  if (f == 0 || p == q) return p;
+  uint32_t nf = 256 - f;
+  uint32_t rb = (((p & 0x00FF00FFu) * nf + (q & 0x00FF00FFu) * f) >> 8) & 0x00FF00FFu;
+  uint32_t ag = ((((p >> 8) & 0x00FF00FFu) * nf + ((q >> 8) & 0x00FF00FFu) * f) >> 8) & 0x00FF00FFu;
+  return rb | (ag << 8);
+}
+
+ClipRect Intersect(ClipRect a, ClipRect b) {
+  return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+          std::min(a.bottom, b.bottom)};
+}
+
+struct Tap {
+  int i0, i1;
+  uint32_t f;  // weight of i1, 0..256
+};
+
+// The source taps of one destination coordinate along one axis.
+inline Tap MakeTap(double u, int n, Filter filter) {
+  if (filter == Filter::Point) {
+    int i = std::clamp(static_cast<int>(std::floor(u)), 0, n - 1);
+    return {i, i, 0};
+  }
+  double c = u - 0.5;
+  double fl = std::floor(c);
+  int i0 = static_cast<int>(fl);
+  uint32_t f = static_cast<uint32_t>(std::lround((c - fl) * 256.0));
+  if (f >= 256) {
+    f = 0;
+    ++i0;
+  }
+  int i1 = i0 + 1;
+  i0 = std::clamp(i0, 0, n - 1);
+  i1 = std::clamp(i1, 0, n - 1);
+  return {i0, i1, f};
+}
+
+// The destination pixels whose centres fall inside [a, b) (either order) along one axis.
+inline void Span(double a, double b, int* lo, int* hi) {
+  if (a > b) std::swap(a, b);
+  *lo = static_cast<int>(std::ceil(a - 0.5));
+  *hi = static_cast<int>(std::ceil(b - 0.5));
+}
+
+}  // namespace
+
+void FillRect(PixelView dst, ClipRect r, uint32_t argb) {
+  r = Intersect(r, {0, 0, dst.width, dst.height});
+  if (r.empty()) return;
+  for (int y = r.top; y < r.bottom; ++y) std::fill(dst.row(y) + r.left, dst.row(y) + r.right, argb);
+}
+
+void Blit(PixelView dst, const BlitOp& op, ClipRect clip) {
+  const int w = op.sr - op.sl, h = op.sb - op.st;
+  if (!op.src || w <= 0 || h <= 0 || !dst.px) return;
+  clip = Intersect(clip, {0, 0, dst.width, dst.height});
+  if (clip.empty()) return;
+  const uint32_t* base = op.src + static_cast<ptrdiff_t>(op.st) * op.srcStride + op.sl;
+  const bool keepA = op.keepDestAlpha;
+
+  if (op.m12 == 0 && op.m21 == 0 && op.m11 != 0 && op.m22 != 0) {
+    int x0, x1, y0, y1;
+    Span(op.dx, op.dx + w * static_cast<double>(op.m11), &x0, &x1);
+    Span(op.dy, op.dy + h * static_cast<double>(op.m22), &y0, &y1);
+    x0 = std::max(x0, clip.left);
+    x1 = std::min(x1, clip.right);
+    y0 = std::max(y0, clip.top);
+    y1 = std::min(y1, clip.bottom);
+    if (x0 >= x1 || y0 >= y1) return;
+
+    // Unscaled at whole pixels: straight rows.
+    if (op.m11 == 1 && op.m22 == 1 && op.dx == std::floor(op.dx) && op.dy == std::floor(op.dy)) {
+      const int ox = static_cast<int>(op.dx), oy = static_cast<int>(op.dy);
+      for (int y = y0; y < y1; ++y) {
+        const uint32_t* s = base + static_cast<ptrdiff_t>(y - oy) * op.srcStride + (x0 - ox);
+        uint32_t* d = dst.row(y) + x0;
+        const int n = x1 - x0;
+        if (!op.blend && op.modulate == 0xFFFFFFFFu && !keepA) {
+          std::memcpy(d, s, sizeof(uint32_t) * n);
+          continue;
+        }
+        for (int i = 0; i < n; ++i) d[i] = Put(Modulate(s[i], op.modulate), d[i], op.blend, keepA);
+      }
+      return;
+    }
+
+    std::vector<Tap> cols(x1 - x0);
+    for (int x = x0; x < x1; ++x) cols[x - x0] = MakeTap((x + 0.5 - op.dx) / op.m11, w, op.filter);
+    for (int y = y0; y < y1; ++y) {
+      Tap ty = MakeTap((y + 0.5 - op.dy) / op.m22, h, op.filter);
+      const uint32_t* r0 = base + static_cast<ptrdiff_t>(ty.i0) * op.srcStride;
+      const uint32_t* r1 = base + static_cast<ptrdiff_t>(ty.i1) * op.srcStride;
+      uint32_t* d = dst.row(y);
+      for (int x = x0; x < x1; ++x) {
+        const Tap& tx = cols[x - x0];
+        uint32_t p;
+        if (op.filter == Filter::Point) {
+          p = r0[tx.i0];
+        } else {
+          uint32_t top = Lerp(r0[tx.i0], r0[tx.i1], tx.f);
+          uint32_t bot = Lerp(r1[tx.i0], r1[tx.i1], tx.f);
+          p = Lerp(top, bot, ty.f);
+        }
+        d[x] = Put(Modulate(p, op.modulate), d[x], op.blend, keepA);
+      }
+    }
+    return;
+  }
+
+  // General affine: walk the bounding box and map each pixel centre back into the source.
+  const double det = static_cast<double>(op.m11) * op.m22 - static_cast<double>(op.m12) * op.m21;
+  if (std::fabs(det) < 1e-12) return;
+  const double cx[4] = {0.0, double(w), 0.0, double(w)}, cy[4] = {0.0, 0.0, double(h), double(h)};
+  double minX = 1e30, maxX = -1e30, minY = 1e30, maxY = -1e30;
+  for (int i = 0; i < 4; ++i) {
+    double X = cx[i] * op.m11 + cy[i] * op.m21 + op.dx, Y = cx[i] * op.m12 + cy[i] * op.m22 + op.dy;
+    minX = std::min(minX, X), maxX = std::max(maxX, X), minY = std::min(minY, Y), maxY = std::max(maxY, Y);
+  }
+  int x0, x1, y0, y1;
+  Span(minX, maxX, &x0, &x1);
+  Span(minY, maxY, &y0, &y1);
+  x0 = std::max(x0, clip.left), x1 = std::min(x1, clip.right);
+  y0 = std::max(y0, clip.top), y1 = std::min(y1, clip.bottom);
+  const double i11 = op.m22 / det, i12 = -op.m12 / det, i21 = -op.m21 / det, i22 = op.m11 / det;
+  for (int y = y0; y < y1; ++y) {
+    uint32_t* d = dst.row(y);
+    for (int x = x0; x < x1; ++x) {
+      double X = x + 0.5 - op.dx, Y = y + 0.5 - op.dy;
+      double u = X * i11 + Y * i21, v = X * i12 + Y * i22;
+      if (u < 0 || v < 0 || u >= w || v >= h) continue;
+      Tap tx = MakeTap(u, w, op.filter), ty = MakeTap(v, h, op.filter);
+      const uint32_t* r0 = base + static_cast<ptrdiff_t>(ty.i0) * op.srcStride;
+      const uint32_t* r1 = base + static_cast<ptrdiff_t>(ty.i1) * op.srcStride;
+      uint32_t p = Lerp(Lerp(r0[tx.i0], r0[tx.i1], tx.f), Lerp(r1[tx.i0], r1[tx.i1], tx.f), ty.f);
+      d[x] = Put(Modulate(p, op.modulate), d[x], op.blend, keepA);
+    }
+  }
+}
+
+void BlendMask(PixelView dst, const uint8_t* mask, int maskW, int maskH, int maskPitch, int x, int y,
+               uint32_t argb, ClipRect clip, bool keepDestAlpha) {
+  clip = Intersect(clip, {0, 0, dst.width, dst.height});
+  ClipRect r = Intersect(clip, {x, y, x + maskW, y + maskH});
+  if (r.empty() || !mask) return;
+  const uint32_t ca = argb >> 24, rgb = argb & 0x00FFFFFFu;
+  for (int yy = r.top; yy < r.bottom; ++yy) {
+    const uint8_t* m = mask + static_cast<ptrdiff_t>(yy - y) * maskPitch;
+    uint32_t* d = dst.row(yy);
+    for (int xx = r.left; xx < r.right; ++xx) {
+      uint32_t cov = m[xx - x];
+      if (!cov) continue;
+      uint32_t a = ca == 255 ? cov : Div255(cov * ca);
+      d[xx] = Over((a << 24) | rgb, d[xx], keepDestAlpha);
+    }
+  }
+}
+
+namespace {
+
+struct Weights {
+  std::vector<int> start;
+  std::vector<int> count;
+  std::vector<float> w;  // count[i] weights for output i, packed
+  std::vector<int> offset;
+};
+
+Weights TentWeights(int srcN, int dstN) {
+  Weights r;
+  r.start.resize(dstN), r.count.resize(dstN), r.offset.resize(dstN);
+  const double scale = static_cast<double>(srcN) / dstN;
+  const double radius = std::max(1.0, scale);
+  for (int i = 0; i < dstN; ++i) {
+    double c = (i + 0.5) * scale - 0.5;
+    int lo = static_cast<int>(std::floor(c - radius)) + 1, hi = static_cast<int>(std::ceil(c + radius)) - 1;
+    lo = std::max(lo, 0), hi = std::min(hi, srcN - 1);
+    if (hi < lo) lo = hi = std::clamp(static_cast<int>(std::lround(c)), 0, srcN - 1);
+    r.start[i] = lo, r.count[i] = hi - lo + 1, r.offset[i] = static_cast<int>(r.w.size());
+    double sum = 0;
+    for (int k = lo; k <= hi; ++k) sum += std::max(0.0, 1.0 - std::fabs(k - c) / radius);
+    for (int k = lo; k <= hi; ++k) {
+      double wt = std::max(0.0, 1.0 - std::fabs(k - c) / radius);
+      r.w.push_back(static_cast<float>(sum > 0 ? wt / sum : 1.0 / (hi - lo + 1)));
+    }
+  }
+  return r;
+}
+
+}  // namespace
+
+ImageBuffer Resize(const ImageBuffer& src, int w, int h) {
+  if (w <= 0 || h <= 0) return {};
+  if (src.width == w && src.height == h) return src;
+  if (src.width <= 0 || src.height <= 0) return ImageBuffer(w, h, 0);
+  Weights wx = TentWeights(src.width, w), wy = TentWeights(src.height, h);
+  // Horizontal pass into float channels, then vertical.
+  std::vector<float> tmp(static_cast<size_t>(w) * src.height * 4);
+  for (int y = 0; y < src.height; ++y) {
+    const uint32_t* s = src.px.data() + static_cast<size_t>(y) * src.width;
+    for (int x = 0; x < w; ++x) {
+      float acc[4] = {0, 0, 0, 0};
+      for (int k = 0; k < wx.count[x]; ++k) {
+        uint32_t p = s[wx.start[x] + k];
+        float wt = wx.w[wx.offset[x] + k];
+        acc[0] += wt * (p >> 24), acc[1] += wt * ((p >> 16) & 0xFF), acc[2] += wt * ((p >> 8) & 0xFF),
+            acc[3] += wt * (p & 0xFF);
+      }
+      float* t = &tmp[(static_cast<size_t>(y) * w + x) * 4];
+      for (int c = 0; c < 4; ++c) t[c] = acc[c];
+    }
+  }
+  ImageBuffer out(w, h);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      float acc[4] = {0, 0, 0, 0};
+      for (int k = 0; k < wy.count[y]; ++k) {
+        const float* t = &tmp[(static_cast<size_t>(wy.start[y] + k) * w + x) * 4];
+        float wt = wy.w[wy.offset[y] + k];
+        for (int c = 0; c < 4; ++c) acc[c] += wt * t[c];
+      }
+      uint32_t ch[4];
+      for (int c = 0; c < 4; ++c) ch[c] = static_cast<uint32_t>(std::clamp(std::lround(acc[c]), 0L, 255L));
+      out.px[static_cast<size_t>(y) * w + x] = (ch[0] << 24) | (ch[1] << 16) | (ch[2] << 8) | ch[3];
+    }
+  }
+  return out;
+}
+
+void ApplyColorKey(ImageBuffer& img, uint32_t key) {
+  for (uint32_t& p : img.px)
+    if (p == key) p = 0;
+}
+
+void StretchCopy(PixelView dst, const uint32_t* src, int srcW, int srcH, int srcStride) {
+  if (!dst.px || !src || srcW <= 0 || srcH <= 0) return;
+  if (dst.width == srcW && dst.height == srcH) {
+    for (int y = 0; y < srcH; ++y)
+      std::memcpy(dst.row(y), src + static_cast<ptrdiff_t>(y) * srcStride, sizeof(uint32_t) * srcW);
+    return;
+  }
+  std::vector<int> cols(dst.width);
+  for (int x = 0; x < dst.width; ++x) cols[x] = static_cast<int>((static_cast<int64_t>(x) * 2 + 1) * srcW / (2 * dst.width));
+  for (int y = 0; y < dst.height; ++y) {
+    int sy = static_cast<int>((static_cast<int64_t>(y) * 2 + 1) * srcH / (2 * dst.height));
+    const uint32_t* s = src + static_cast<ptrdiff_t>(sy) * srcStride;
+    uint32_t* d = dst.row(y);
+    for (int x = 0; x < dst.width; ++x) d[x] = s[cols[x]];
+  }
+}
+
+}  // namespace platform::gfx
