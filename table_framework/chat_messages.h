@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <type_traits>
 
 #include "table_framework/table_frame.h"
 
@@ -24,8 +25,9 @@ struct ChatTextStyle {
   int16_t effects[5];      // effect switches, 0 off
 
   ChatTextStyle();
-  ~ChatTextStyle() {}
 };
+// Copied as bytes by the lobby edge and read in place by the chat control.
+static_assert(std::is_trivially_copyable_v<ChatTextStyle>);
 static_assert(sizeof(ChatTextStyle) == 44);
 static_assert(offsetof(ChatTextStyle, spare) == 4 && offsetof(ChatTextStyle, face) == 8 &&
               offsetof(ChatTextStyle, colour) == 28 && offsetof(ChatTextStyle, size) == 32 &&
