@@ -267,7 +267,8 @@ void PersonRecord::SetFromWire228B(const PersonWireRecord228B& w) {
 void PersonRecord::SetFromReferee(const RefereeWireRecord& w) {
   id = w.id;
   wire::CopyText(username, sizeof username, w.username, kNameBytes);
-  wire::CopyText(nickname, sizeof nickname, w.kind == 1 ? "主裁判" : "副裁判");
+  const char* title = w.kind == 1 ? "主裁判" : "副裁判";
+  wire::CopyText(nickname, sizeof nickname, title, std::strlen(title));
   priority = w.kind == 1 ? 2 : 3;
   status = w.status;
   deskno = w.deskno;
