@@ -1,5 +1,6 @@
 #include "table_framework/person_messages.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "table_framework/wire.h"
@@ -411,4 +412,80 @@ void PlaceNewPerson(PersonRecord& rec, uint32_t iconCount, int16_t localDesk, in
   rec.headpicid = ReduceHeadPicId(rec.headpicid, iconCount);
   rec.deskno = localDesk;
   rec.seatno = localSeat;
+}
+
+// ---- The person list ----------------------------------------------------------------------
+
+namespace {
+
+std::unique_ptr<PersonRecord> MakePlacedPerson(PersonLayout layout, const PersonRecord& copied,
+                                               const PersonPlacing& placing) {
+  auto rec = std::make_unique<PersonRecord>(copied);
+  const int16_t seat = layout == PersonLayout::kReferee ? int16_t(0)
+                       : placing.localSeat               ? placing.localSeat(copied.seatno)
+                                                         : copied.seatno;
+  PlaceNewPerson(*rec, placing.iconCount, placing.localDesk, seat);
+  return rec;
+}
+
+std::string Format3(const char* format, const char* a, const char* b, const char* c) {
+  char line[256];
+  std::snprintf(line, sizeof line, format, a, b, c);
+  return line;
+}
+
+}  // namespace
+
+PersonRecord* FindFirstPersonById(const PersonList& persons, uint32_t id) {
+  for (const auto& p : persons)
+    if (p && p->id == id) return p.get();
+  return nullptr;
+}
+
+std::vector<PersonRecord*> ApplyPersonList(const PersonListMessage& list, PersonList& persons,
+                                           const PersonPlacing& placing) {
+  std::vector<PersonRecord*> added;
+  for (int i = 0; i < list.GetCount(); ++i) {
+    if (PersonRecord* listed = FindFirstPersonById(persons, list.GetEntryId(i))) {
+      list.CopyEntry(i, *listed);
+      continue;
+    }
+    PersonRecord fresh;
+    list.CopyEntry(i, fresh);
+    persons.push_back(MakePlacedPerson(list.GetLayout(), fresh, placing));
+    added.push_back(persons.back().get());
+  }
+  return added;
+}
+
+PersonRecord* AddEnteringPerson(const WatcherEnterMessage& enter, PersonList& persons,
+                                const PersonPlacing& placing) {
+  if (FindFirstPersonById(persons, enter.GetId())) return nullptr;
+  PersonRecord fresh;
+  enter.CopyTo(fresh);
+  persons.push_back(MakePlacedPerson(enter.GetLayout(), fresh, placing));
+  return persons.back().get();
+}
+
+std::unique_ptr<PersonRecord> RemoveFirstPersonById(PersonList& persons, uint32_t id) {
+  for (auto it = persons.begin(); it != persons.end(); ++it) {
+    if (*it && (*it)->id == id) {
+      std::unique_ptr<PersonRecord> rec = std::move(*it);
+      persons.erase(it);
+      return rec;
+    }
+  }
+  return nullptr;
+}
+
+std::string WatcherEnterLine(const PersonRecord& watcher, const char* playerNickname) {
+  if (playerNickname)
+    return Format3("%.33s(%.33s[旁观<%.33s>])进入牌桌", watcher.nickname, watcher.username, playerNickname);
+  return Format3("%.33s(%.33s[旁观])进入牌桌%s", watcher.nickname, watcher.username, "");
+}
+
+std::string WatcherLeaveLine(const PersonRecord& watcher, const char* playerNickname) {
+  if (playerNickname)
+    return Format3("%.33s(%.33s[旁观<%.33s>])离开了", watcher.nickname, watcher.username, playerNickname);
+  return Format3("%.33s(%.33s[旁观])离开了%s", watcher.nickname, watcher.username, "");
 }

@@ -8,6 +8,9 @@
 #pragma once
 
 #include <array>
+#include <functional>
+#include <memory>
+#include <vector>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -323,6 +326,7 @@ class PersonListMessage {
 class WatcherEnterMessage {
  public:
   explicit WatcherEnterMessage(PersonLayout layout) : m_layout(layout) {}
+  PersonLayout GetLayout() const { return m_layout; }
   bool NetToHost(const uint8_t* data, size_t size);
   uint32_t GetId() const { return m_id; }
   void CopyTo(PersonRecord& rec) const;
@@ -351,6 +355,41 @@ int16_t ReduceHeadPicId(int16_t headpicid, uint32_t iconCount);
 // What every handler does to a person it adds, but the seat conversion: the picture number
 // reduced, the local person's desk, and the given (already converted) seat.
 void PlaceNewPerson(PersonRecord& rec, uint32_t iconCount, int16_t localDesk, int16_t localSeat);
+
+// The table's persons: heap records that stay where they are while they are listed.
+using PersonList = std::vector<std::unique_ptr<PersonRecord>>;
+
+// What placing a new person needs from the play table.
+struct PersonPlacing {
+  uint32_t iconCount = 0;  // icons of the person-list skin
+  int16_t localDesk = -1;  // the local person's desk
+  // The local seat of a received seat at the local desk (referees always get seat 0).
+  std::function<int16_t(int16_t receivedSeat)> localSeat;
+};
+
+// The first listed record with the id, or nullptr.
+PersonRecord* FindFirstPersonById(const PersonList& persons, uint32_t id);
+// A snapshot (3106 + 50k) or referee list (3806): each entry overwrites the first listed
+// record with its id in place (desk and seat as received) or is placed as a new person and
+// appended. Answers the records appended, in entry order.
+std::vector<PersonRecord*> ApplyPersonList(const PersonListMessage& list, PersonList& persons,
+                                           const PersonPlacing& placing);
+// A watcher (3107 + 50k) or referee (3817) who enters: nullptr when the id is listed
+// already, else the new record, placed and appended.
+PersonRecord* AddEnteringPerson(const WatcherEnterMessage& enter, PersonList& persons,
+                                const PersonPlacing& placing);
+// Removes the first listed record with the id (the later ones move up); answers it so that
+// the caller can free it once no reader holds it, or nullptr when none is listed.
+std::unique_ptr<PersonRecord> RemoveFirstPersonById(PersonList& persons, uint32_t id);
+
+// Chat lines of the person handlers; playerNickname is the watched player's nickname, or
+// nullptr without a player.
+std::string WatcherEnterLine(const PersonRecord& watcher, const char* playerNickname);
+std::string WatcherLeaveLine(const PersonRecord& watcher, const char* playerNickname);
+constexpr const char* kRefereeEnterLine = "裁判进入牌桌";
+constexpr const char* kRefereeLeaveLine = "裁判离开了";
+constexpr uint32_t kRefereeLineColour = 0x000080;
+constexpr uint32_t kWatcherLeaveColour = 0x008000;
 
 static_assert(sizeof(PersonWireRecord256) == 256);
 static_assert(offsetof(PersonWireRecord256, username) == 4);

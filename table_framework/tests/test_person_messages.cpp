@@ -356,3 +356,89 @@ TEST(PersonMessages, PlacingANewPerson) {
 }
 
 }  // namespace
+
+namespace {
+
+Body Entry256(uint32_t id, const char* name, int16_t seat, int16_t status, int16_t pic) {
+  Body w(256);
+  w.u32(0, id).text(4, name).text(38, name).u16(74, uint16_t(pic)).u16(216, uint16_t(status));
+  w.u16(218, 9).u16(220, uint16_t(seat));
+  return w;
+}
+
+PersonPlacing DoubleDeskPlacing() {
+  PersonPlacing placing;
+  placing.iconCount = 10;
+  placing.localDesk = 3;
+  // Double desk with four seats: server seats 4 and up are the second desk's.
+  placing.localSeat = [](int16_t seat) { return int16_t(seat >= 4 ? seat - 4 : seat); };
+  return placing;
+}
+
+TEST(PersonList, SnapshotUpdatesListedPersonsInPlaceAndPlacesNewOnes) {
+  PersonList persons;
+  persons.push_back(std::make_unique<PersonRecord>());
+  persons[0]->id = 1;
+  persons[0]->wealth = 77;
+  PersonRecord* const listed = persons[0].get();
+
+  Body a = Entry256(1, "first", 1, 4, 3);
+  a.u32(88, 500);  // wealth
+  Body b = Entry256(2, "second", 6, 4, 25);
+  std::vector<uint8_t> body = a.b;
+  body.insert(body.end(), b.b.begin(), b.b.end());
+  PersonListMessage list(PersonLayout::k256);
+  list.Attach(body.data(), body.size());
+
+  const std::vector<PersonRecord*> added = ApplyPersonList(list, persons, DoubleDeskPlacing());
+  ASSERT_EQ(persons.size(), 2u);
+  EXPECT_EQ(persons[0].get(), listed);  // same address, fields overwritten
+  EXPECT_STREQ(listed->username, "first");
+  EXPECT_EQ(listed->wealth, 500);
+  EXPECT_EQ(listed->deskno, 9);  // as received
+  EXPECT_EQ(listed->seatno, 1);
+  ASSERT_EQ(added.size(), 1u);
+  EXPECT_EQ(added[0], persons[1].get());
+  EXPECT_STREQ(added[0]->username, "second");
+  EXPECT_EQ(added[0]->deskno, 3);     // the local desk
+  EXPECT_EQ(added[0]->seatno, 2);     // server seat 6 on the double desk
+  EXPECT_EQ(added[0]->headpicid, 5);  // 25 modulo 10 icons
+}
+
+TEST(PersonList, EnteringAndLeaving) {
+  PersonList persons;
+  Body w(228);
+  w.u32(0, 40).text(4, "viewer").text(38, "V").u16(136, 5).u16(140, 1);
+  WatcherEnterMessage enter(PersonLayout::k228B);
+  ASSERT_TRUE(enter.NetToHost(w.b.data(), w.b.size()));
+  PersonRecord* rec = AddEnteringPerson(enter, persons, DoubleDeskPlacing());
+  ASSERT_NE(rec, nullptr);
+  EXPECT_EQ(rec->seatno, 1);
+  EXPECT_EQ(rec->deskno, 3);
+  // The same id a second time changes nothing.
+  EXPECT_EQ(AddEnteringPerson(enter, persons, DoubleDeskPlacing()), nullptr);
+  EXPECT_EQ(persons.size(), 1u);
+
+  EXPECT_EQ(WatcherEnterLine(*rec, "Boss"), "V(viewer[旁观<Boss>])进入牌桌");
+  EXPECT_EQ(WatcherEnterLine(*rec, nullptr), "V(viewer[旁观])进入牌桌");
+  EXPECT_EQ(WatcherLeaveLine(*rec, "Boss"), "V(viewer[旁观<Boss>])离开了");
+  EXPECT_EQ(WatcherLeaveLine(*rec, nullptr), "V(viewer[旁观])离开了");
+
+  // A referee always sits at seat 0.
+  Body r(48);
+  r.u32(0, 41).text(4, "judge").u16(38, 1).u16(40, 5).u16(42, 8);
+  WatcherEnterMessage referee(PersonLayout::kReferee);
+  ASSERT_TRUE(referee.NetToHost(r.b.data(), r.b.size()));
+  PersonRecord* judge = AddEnteringPerson(referee, persons, DoubleDeskPlacing());
+  ASSERT_NE(judge, nullptr);
+  EXPECT_EQ(judge->seatno, 0);
+  EXPECT_STREQ(judge->nickname, "主裁判");
+
+  EXPECT_EQ(RemoveFirstPersonById(persons, 99), nullptr);
+  std::unique_ptr<PersonRecord> gone = RemoveFirstPersonById(persons, 40);
+  EXPECT_EQ(gone.get(), rec);
+  ASSERT_EQ(persons.size(), 1u);
+  EXPECT_EQ(persons[0].get(), judge);
+}
+
+}  // namespace
