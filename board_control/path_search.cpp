@@ -9,16 +9,48 @@ namespace {
 
 enum PairKind { kRow, kColumn, kFalling, kRising };
 
+// Passability of every cell with a frame of blocked cells round the grid, so that a test one
+// step outside the grid needs no bounds check. Built once per search or count.
+class PassGrid {
+public:
+    explicit PassGrid(const LinkBoard& board)
+        : m_stride(board.Cols() + 2),
+          m_flags(static_cast<size_t>((board.Rows() + 2) * (board.Cols() + 2)), 0)
+    {
+        const int rows = board.HasGrid() ? board.Rows() : 0;
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < board.Cols(); ++c)
+                m_flags[static_cast<size_t>((r + 1) * m_stride + c + 1)] = board.Passable(r, c) ? 1 : 0;
+    }
+    // r and c lie at most one step outside the grid.
+    bool Pass(int r, int c) const { return m_flags[static_cast<size_t>((r + 1) * m_stride + c + 1)] != 0; }
+
+private:
+    int m_stride;
+    std::vector<uint8_t> m_flags;
+};
+
+// Passability read straight from the cells, for a single search.
+class BoardPass {
+public:
+    explicit BoardPass(const LinkBoard& board) : m_board(board) {}
+    bool Pass(int r, int c) const { return m_board.Passable(r, c); }
+
+private:
+    const LinkBoard& m_board;
+};
+
 // Walks segments of the grid, recording the cells it passes into `out` when one is given
 // (the counting and testing paths pass none, so they never allocate).
+template <class Grid>
 class Walker {
 public:
-    Walker(const LinkBoard& board, std::vector<int16_t>* out)
-        : m_board(board), m_out(out), m_cols(board.Cols())
+    Walker(const Grid& grid, int cols, std::vector<int16_t>* out)
+        : m_grid(grid), m_out(out), m_cols(cols)
     {
     }
 
-    bool Pass(int r, int c) const { return m_board.Passable(r, c); }
+    bool Pass(int r, int c) const { return m_grid.Pass(r, c); }
 
     size_t Mark() const { return m_out ? m_out->size() : 0; }
     void Undo(size_t mark)
@@ -80,14 +112,14 @@ public:
 private:
     int16_t Index(int r, int c) const { return static_cast<int16_t>(c + r * m_cols); }
 
-    const LinkBoard& m_board;
+    const Grid& m_grid;
     std::vector<int16_t>* m_out;
     int m_cols;
 };
 
 // One attempt: on failure everything recorded since the attempt began is dropped.
-template <class F>
-bool Attempt(Walker& w, F&& f)
+template <class W, class F>
+bool Attempt(W& w, F&& f)
 {
     const size_t mark = w.Mark();
     if (f())
@@ -97,7 +129,8 @@ bool Attempt(Walker& w, F&& f)
 }
 
 // A and B in row R, A on the left.
-bool RowDir(int dir, int R, int ac, int bc, int rows, Walker& w)
+template <class W>
+bool RowDir(int dir, int R, int ac, int bc, int rows, W& w)
 {
     switch (dir) {
     case 1:  // over the top
@@ -138,7 +171,8 @@ bool RowDir(int dir, int R, int ac, int bc, int rows, Walker& w)
 }
 
 // A and B in column C, A on top.
-bool ColumnDir(int dir, int C, int ar, int br, int cols, Walker& w)
+template <class W>
+bool ColumnDir(int dir, int C, int ar, int br, int cols, W& w)
 {
     switch (dir) {
     case 0:  // round the left
@@ -179,7 +213,8 @@ bool ColumnDir(int dir, int C, int ar, int br, int cols, Walker& w)
 }
 
 // A up and to the left of B.
-bool FallingDir(int dir, int ar, int ac, int br, int bc, int rows, int cols, Walker& w)
+template <class W>
+bool FallingDir(int dir, int ar, int ac, int br, int bc, int rows, int cols, W& w)
 {
     switch (dir) {
     case 0:  // round the left
@@ -271,7 +306,8 @@ bool FallingDir(int dir, int ar, int ac, int br, int bc, int rows, int cols, Wal
 }
 
 // A down and to the left of B.
-bool RisingDir(int dir, int ar, int ac, int br, int bc, int rows, int cols, Walker& w)
+template <class W>
+bool RisingDir(int dir, int ar, int ac, int br, int bc, int rows, int cols, W& w)
 {
     switch (dir) {
     case 0:  // round the left
@@ -387,7 +423,8 @@ bool Neighbours(PairKind kind, const CNode* a, const CNode* b)
 }
 
 // One direction of one kind for an ordered pair; the cells go to w.
-bool SearchOne(const LinkBoard& board, PairKind kind, int dir, const CNode* a, const CNode* b, Walker& w)
+template <class W>
+bool SearchOne(const LinkBoard& board, PairKind kind, int dir, const CNode* a, const CNode* b, W& w)
 {
     const int rows = board.Rows();
     const int cols = board.Cols();
@@ -405,7 +442,8 @@ bool SearchOne(const LinkBoard& board, PairKind kind, int dir, const CNode* a, c
 }
 
 // The shared body of the four public searchers.
-void Collect(const LinkBoard& board, PairKind kind, int dir, CNode* p, CNode* q, LinkPathList& list)
+void Collect(const LinkBoard& board, const BoardPass& grid, PairKind kind, int dir, CNode* p, CNode* q,
+             LinkPathList& list)
 {
     if (p == nullptr || q == nullptr || p == q)
         return;
@@ -419,9 +457,28 @@ void Collect(const LinkBoard& board, PairKind kind, int dir, CNode* p, CNode* q,
         list.push_back(std::move(path));
         return;
     }
-    Walker w(board, &path.cells);
+    Walker<BoardPass> w(grid, board.Cols(), &path.cells);
     if (SearchOne(board, kind, dir, a, b, w))
         list.push_back(std::move(path));
+}
+
+// The link rule against a grid of passable cells.
+template <class Grid>
+bool CanLinkIn(const LinkBoard& board, const Grid& grid, const CNode* p, const CNode* q)
+{
+    if (p == nullptr || q == nullptr || p == q || p->type != q->type)
+        return false;
+    const PairKind kind = KindOf(p, q);
+    const CNode* a = p;
+    const CNode* b = q;
+    Order(kind, a, b);
+    if (Neighbours(kind, a, b))
+        return true;
+    Walker<Grid> w(grid, board.Cols(), nullptr);
+    for (int dir = 0; dir < 4; ++dir)
+        if (SearchOne(board, kind, dir, a, b, w))
+            return true;
+    return false;
 }
 
 }  // namespace
@@ -436,39 +493,29 @@ bool LinkBoard::Passable(int32_t row, int32_t col) const
 
 void LinkBoard::SearchRow(int dir, CNode* p, CNode* q, LinkPathList& list) const
 {
-    Collect(*this, kRow, dir, p, q, list);
+    Collect(*this, BoardPass(*this), kRow, dir, p, q, list);
 }
 
 void LinkBoard::SearchColumn(int dir, CNode* p, CNode* q, LinkPathList& list) const
 {
-    Collect(*this, kColumn, dir, p, q, list);
+    Collect(*this, BoardPass(*this), kColumn, dir, p, q, list);
 }
 
 void LinkBoard::SearchFalling(int dir, CNode* p, CNode* q, LinkPathList& list) const
 {
-    Collect(*this, kFalling, dir, p, q, list);
+    Collect(*this, BoardPass(*this), kFalling, dir, p, q, list);
 }
 
 void LinkBoard::SearchRising(int dir, CNode* p, CNode* q, LinkPathList& list) const
 {
-    Collect(*this, kRising, dir, p, q, list);
+    Collect(*this, BoardPass(*this), kRising, dir, p, q, list);
 }
 
 bool LinkBoard::CanLink(const CNode* p, const CNode* q) const
 {
     if (p == nullptr || q == nullptr || p == q || p->type != q->type)
         return false;
-    const PairKind kind = KindOf(p, q);
-    const CNode* a = p;
-    const CNode* b = q;
-    Order(kind, a, b);
-    if (Neighbours(kind, a, b))
-        return true;
-    Walker w(*this, nullptr);
-    for (int dir = 0; dir < 4; ++dir)
-        if (SearchOne(*this, kind, dir, a, b, w))
-            return true;
-    return false;
+    return CanLinkIn(*this, BoardPass(*this), p, q);
 }
 
 bool LinkBoard::Link(CNode* p, CNode* q, LinkPath& path) const
@@ -476,9 +523,10 @@ bool LinkBoard::Link(CNode* p, CNode* q, LinkPath& path) const
     if (p == nullptr || q == nullptr || p == q || p->type != q->type)
         return false;
     const PairKind kind = KindOf(p, q);
+    const BoardPass grid(*this);
     LinkPathList list;
     for (int dir = 0; dir < 4; ++dir)
-        Collect(*this, kind, dir, p, q, list);
+        Collect(*this, grid, kind, dir, p, q, list);
     // The shortest candidate wins; of equally short ones, the first collected.
     const LinkPath* best = nullptr;
     for (const LinkPath& c : list)
@@ -502,24 +550,39 @@ int16_t ClampCount(size_t n)
 }
 }  // namespace
 
+// The link rule is symmetric (the searchers order the pair themselves), so each unordered pair
+// is searched once and counted in both orders; the result is that of testing every ordered
+// pair.
 int16_t LinkBoard::MatchNum(LinkPathList& pairs) const
 {
     pairs.clear();
     const int32_t count = NodeCount();
+    if (count == 0)
+        return 0;
+    const PassGrid grid(*this);
+    // partners[i]: the cells that i links with, in index order (earlier cells are appended
+    // while they are the outer cell, later ones while i is).
+    std::vector<std::vector<int32_t>> partners(static_cast<size_t>(count));
     for (int32_t i = 0; i < count; ++i) {
-        CNode* p = m_Nodes[static_cast<size_t>(i)].get();
+        const CNode* p = m_Nodes[static_cast<size_t>(i)].get();
         if (!Counted(*p))
             continue;
-        for (int32_t j = 0; j < count; ++j) {
-            CNode* q = m_Nodes[static_cast<size_t>(j)].get();
-            if (j == i || !Counted(*q) || q->type != p->type)
+        for (int32_t j = i + 1; j < count; ++j) {
+            const CNode* q = m_Nodes[static_cast<size_t>(j)].get();
+            if (!Counted(*q) || q->type != p->type)
                 continue;
-            if (CanLink(p, q)) {
-                LinkPath pair;
-                pair.first = p;
-                pair.second = q;
-                pairs.push_back(std::move(pair));
+            if (CanLinkIn(*this, grid, p, q)) {
+                partners[static_cast<size_t>(i)].push_back(j);
+                partners[static_cast<size_t>(j)].push_back(i);
             }
+        }
+    }
+    for (int32_t i = 0; i < count; ++i) {
+        for (int32_t j : partners[static_cast<size_t>(i)]) {
+            LinkPath pair;
+            pair.first = m_Nodes[static_cast<size_t>(i)].get();
+            pair.second = m_Nodes[static_cast<size_t>(j)].get();
+            pairs.push_back(std::move(pair));
         }
     }
     return ClampCount(pairs.size());
@@ -527,18 +590,21 @@ int16_t LinkBoard::MatchNum(LinkPathList& pairs) const
 
 int16_t LinkBoard::MatchNum() const
 {
-    size_t n = 0;
     const int32_t count = NodeCount();
+    if (count == 0)
+        return 0;
+    const PassGrid grid(*this);
+    size_t n = 0;
     for (int32_t i = 0; i < count; ++i) {
         const CNode* p = m_Nodes[static_cast<size_t>(i)].get();
         if (!Counted(*p))
             continue;
-        for (int32_t j = 0; j < count; ++j) {
+        for (int32_t j = i + 1; j < count; ++j) {
             const CNode* q = m_Nodes[static_cast<size_t>(j)].get();
-            if (j == i || !Counted(*q) || q->type != p->type)
+            if (!Counted(*q) || q->type != p->type)
                 continue;
-            if (CanLink(p, q))
-                ++n;
+            if (CanLinkIn(*this, grid, p, q))
+                n += 2;
         }
     }
     return ClampCount(n);
@@ -552,6 +618,7 @@ int LinkBoard::SystemHint()
     for (const auto& n : m_Nodes)
         if (n->state == NodeSystemHint && ++marked >= 2)
             return 0;
+    const PassGrid grid(*this);
     const int32_t count = NodeCount();
     for (int32_t k = 0; k < count; ++k) {
         CNode* p = m_Nodes[static_cast<size_t>(k)].get();
@@ -561,7 +628,7 @@ int LinkBoard::SystemHint()
             CNode* q = m_Nodes[static_cast<size_t>(l)].get();
             if (l == k || q->state != NodeNormal || q->type != p->type)
                 continue;
-            if (CanLink(p, q)) {
+            if (CanLinkIn(*this, grid, p, q)) {
                 p->state = NodeSystemHint;
                 q->state = NodeSystemHint;
                 ++m_nSystemHintsUsed;

@@ -280,7 +280,7 @@ void ExpectSoundPath(const LinkBoard& b, const LinkPath& p)
     EXPECT_LE(turns, 2);
 }
 
-TEST(Search, RandomBoardsGiveSoundPathsAndAgreeWithCanLink)
+TEST(Search, RandomBoardsGiveSoundPathsAndCountsOfTheDirectScan)
 {
     std::srand(7);
     int linked = 0;
@@ -293,11 +293,16 @@ TEST(Search, RandomBoardsGiveSoundPathsAndAgreeWithCanLink)
         LinkBoard b;
         b.SetTableSize(480, 480);
         ASSERT_TRUE(b.BuildFromTypes(1, rows, cols, 0, types.data()));
+        // Some tiles on their way out: passable, but left out of the count.
+        for (int32_t i = 0; i < b.NodeCount(); i += 7)
+            if (b.Node(i)->state == NodeNormal)
+                b.Node(i)->state = NodeRemoving;
+        std::vector<std::pair<CNode*, CNode*>> expected;
         for (int32_t i = 0; i < b.NodeCount(); ++i) {
             for (int32_t j = 0; j < b.NodeCount(); ++j) {
                 CNode* p = b.Node(i);
                 CNode* q = b.Node(j);
-                if (i == j || p->state == NodeEmpty || q->state == NodeEmpty || p->type != q->type)
+                if (i == j || p->state != NodeNormal || q->state != NodeNormal || p->type != q->type)
                     continue;
                 LinkPath path;
                 const bool can = b.CanLink(p, q);
@@ -305,8 +310,18 @@ TEST(Search, RandomBoardsGiveSoundPathsAndAgreeWithCanLink)
                 if (!can)
                     continue;
                 ++linked;
+                expected.push_back({p, q});
                 ExpectSoundPath(b, path);
             }
+        }
+        // The count is the direct scan over every ordered pair.
+        LinkPathList list;
+        ASSERT_EQ(b.MatchNum(list), static_cast<int16_t>(expected.size()));
+        EXPECT_EQ(b.MatchNum(), static_cast<int16_t>(expected.size()));
+        ASSERT_EQ(list.size(), expected.size());
+        for (size_t k = 0; k < list.size(); ++k) {
+            EXPECT_EQ(list[k].first, expected[k].first);
+            EXPECT_EQ(list[k].second, expected[k].second);
         }
     }
     EXPECT_GT(linked, 100);
