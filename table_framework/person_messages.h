@@ -303,9 +303,10 @@ bool CopyPersonEntry(PersonLayout layout, const uint8_t* data, size_t size, Pers
 // The id of the record at data (the first four bytes); false when fewer than 4 bytes.
 bool PeekPersonId(const uint8_t* data, size_t size, uint32_t& id);
 
-// A run of person records (3106 + 50k) or of referee records (3806). The body stays the
-// caller's while the message is used. Only whole records count; bytes after the last one
-// are ignored.
+// A run of person records (3106 + 50k) or of referee records (3806). Attach takes the body
+// and the body's own length (the frame's length field - 17), so the trailer never counts
+// as a record; the body stays the caller's while the message is used. Only whole records
+// count; bytes after the last one are ignored.
 class PersonListMessage {
  public:
   explicit PersonListMessage(PersonLayout layout) : m_layout(layout) {}

@@ -15,6 +15,7 @@ PersonRecord::PersonRecord() {
 }
 
 void PersonRecord::SetFromPERSON(const PERSON* per) {
+  if (per == nullptr) return;
   wire::CopyText(username, sizeof username, per->username, 33);
   wire::CopyText(nickname, sizeof nickname, per->nickname, 33);
   id = per->id;
