@@ -1,0 +1,122 @@
+// Inside of the Direct3D stand-in, shared by the device and the D3DX objects.
+#pragma once
+
+#include <atomic>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/gfx/d3dx9.h"
+#include "platform/gfx/raster.h"
+#include "platform/gfx/testing.h"
+#include "platform/gfx/text.h"
+
+namespace platform::gfx {
+
+// Reference counting and QueryInterface for one interface chain.
+template <class I, class... Bases>
+class ComObject : public I {
+ public:
+  HRESULT QueryInterface(REFIID riid, void** ppv) override {
+    if (!ppv) return E_POINTER;
+    if (riid == IUnknown::kIid || riid == I::kIid) {
+      *ppv = static_cast<I*>(this);
+      this->AddRef();
+      return S_OK;
+    }
+    *ppv = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG AddRef() override { return ++refs_; }
+  ULONG Release() override {
+    ULONG n = --refs_;
+    if (n == 0) delete this;
+    return n;
+  }
+  virtual ~ComObject() = default;
+
+ private:
+  std::atomic<ULONG> refs_{1};
+};
+
+class Direct3D;
+
+class Device final : public ComObject<IDirect3DDevice9> {
+ public:
+  Device(Direct3D* d3d, HWND focus, const D3DPRESENT_PARAMETERS& pp);
+  ~Device() override;
+
+  HRESULT TestCooperativeLevel() override;
+  HRESULT GetDirect3D(IDirect3D9** d3d) override;
+  HRESULT Reset(D3DPRESENT_PARAMETERS* params) override;
+  HRESULT Present(const RECT* sourceRect, const RECT* destRect, HWND destWindowOverride,
+                  const void* dirtyRegion) override;
+  HRESULT BeginScene() override;
+  HRESULT EndScene() override;
+  HRESULT Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil) override;
+  HRESULT SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix) override;
+  HRESULT GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* matrix) override;
+  HRESULT SetRenderState(D3DRENDERSTATETYPE state, DWORD value) override;
+  HRESULT GetRenderState(D3DRENDERSTATETYPE state, DWORD* value) override;
+  HRESULT SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD value) override;
+  HRESULT GetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD* value) override;
+
+  // Fills zero sizes from the window and checks what this device supports.
+  static HRESULT CheckParams(HWND focus, D3DPRESENT_PARAMETERS* pp);
+
+  void Record(testing::DrawRecord r) { records_.push_back(std::move(r)); }
+  std::vector<testing::DrawRecord>& records() { return records_; }
+  ImageBuffer& backBuffer() { return back_; }
+  bool inScene() const { return inScene_; }
+  bool lost() const { return state_ != State::Ok; }
+  HWND window() const { return pp_.hDeviceWindow ? pp_.hDeviceWindow : focus_; }
+  HWND focus() const { return focus_; }
+  Filter SpriteFilter(bool magnifying) const;
+
+  // Objects holding default-pool resources must be released (or told the device is lost)
+  // before a reset can succeed.
+  void AddDefaultPoolObject(int delta) { defaultPoolObjects_ += delta; }
+
+  void Lose(int lostChecks) {
+    state_ = State::Lost;
+    lostChecks_ = lostChecks;
+  }
+  void FailResets(int n) { failResets_ = n; }
+
+ private:
+  enum class State { Ok, Lost, NotReset };
+  void ResetStates();
+
+  Direct3D* d3d_;
+  HWND focus_;
+  D3DPRESENT_PARAMETERS pp_;
+  ImageBuffer back_;
+  bool inScene_ = false;
+  State state_ = State::Ok;
+  int lostChecks_ = 0;
+  int failResets_ = 0;
+  int defaultPoolObjects_ = 0;
+  std::map<UINT, DWORD> renderStates_;
+  DWORD samplers_[16][14] = {};
+  std::map<UINT, D3DMATRIX> transforms_;
+  std::vector<testing::DrawRecord> records_;
+};
+
+class Texture final : public ComObject<IDirect3DTexture9> {
+ public:
+  Texture(Device* dev, ImageBuffer img, std::string path, D3DPOOL pool);
+  ~Texture() override;
+  DWORD GetLevelCount() override { return 1; }
+  HRESULT GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) override;
+  const ImageBuffer& image() const { return img_; }
+  const std::string& path() const { return path_; }
+
+ private:
+  Device* dev_;
+  ImageBuffer img_;
+  std::string path_;
+  D3DPOOL pool_;
+};
+
+}  // namespace platform::gfx
