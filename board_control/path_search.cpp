@@ -10,7 +10,7 @@ namespace {
 enum PairKind { kRow, kColumn, kFalling, kRising };
 
 // Passability of every cell with a frame of blocked cells round the grid, so that a test one
-// step outside the grid needs no bounds check. Built once per search or count.
+// step outside the grid needs no bounds check. Built once per count or hint.
 class PassGrid {
 public:
     explicit PassGrid(const LinkBoard& board)
