@@ -1,0 +1,251 @@
+#include "platform/display/display.h"
+
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+
+#include "platform/base/text.h"
+#include "platform/gfx/image.h"
+#include "platform/win/surface.h"
+#include "platform/win/window.h"
+
+namespace platform::display {
+namespace {
+
+using gfx::ImageBuffer;
+
+uint64_t Compose(HWND hwnd, ImageBuffer* out, int ox, int oy, gfx::ClipRect clip) {
+  uint64_t gen = 0;
+  win::Surface* s = win::GetWindowSurface(hwnd);
+  if (s) {
+    gen += s->generation;
+    const int x0 = std::max(clip.left, ox), y0 = std::max(clip.top, oy);
+    const int x1 = std::min({clip.right, ox + s->width, out->width});
+    const int y1 = std::min({clip.bottom, oy + s->height, out->height});
+    for (int y = std::max(0, y0); y < y1; ++y)
+      for (int x = std::max(0, x0); x < x1; ++x)
+        out->px[static_cast<size_t>(y) * out->width + x] = s->Row(y - oy)[x - ox];
+  }
+  RECT rc{};
+  GetClientRect(hwnd, &rc);
+  POINT origin{0, 0};
+  ClientToScreen(hwnd, &origin);
+  const gfx::ClipRect inner{std::max(clip.left, ox), std::max(clip.top, oy),
+                            std::min<int>(clip.right, ox + rc.right), std::min<int>(clip.bottom, oy + rc.bottom)};
+  for (HWND child : win::ChildrenBottomUp(hwnd)) {
+    if (!IsWindowVisible(child)) continue;
+    POINT co{0, 0};
+    ClientToScreen(child, &co);
+    gen += Compose(child, out, ox + (co.x - origin.x), oy + (co.y - origin.y), inner) + 1;
+  }
+  return gen;
+}
+
+// Sum of the surface generations and visible children of a window: changes with any redraw.
+uint64_t ComposeInto(HWND hwnd, ImageBuffer* out) {
+  RECT rc{};
+  GetClientRect(hwnd, &rc);
+  *out = ImageBuffer(std::max<LONG>(0, rc.right - rc.left), std::max<LONG>(0, rc.bottom - rc.top), 0xFF000000);
+  return Compose(hwnd, out, 0, 0, {0, 0, out->width, out->height});
+}
+
+struct Shown {
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  SDL_Texture* texture = nullptr;
+  int width = 0, height = 0;
+  uint64_t generation = ~0ull;
+};
+
+bool g_running = false;
+HWND g_pump = nullptr;
+std::map<HWND, Shown> g_shown;
+constexpr UINT_PTR kPumpTimer = 0x7D01;
+
+void Forget(Shown& s) {
+  if (s.texture) SDL_DestroyTexture(s.texture);
+  if (s.renderer) SDL_DestroyRenderer(s.renderer);
+  if (s.window) SDL_DestroyWindow(s.window);
+  s = Shown{};
+}
+
+HWND WindowOf(Uint32 sdlWindowId) {
+  for (auto& [hwnd, s] : g_shown)
+    if (s.window && SDL_GetWindowID(s.window) == sdlWindowId) return hwnd;
+  return nullptr;
+}
+
+UINT VirtualKey(SDL_Keycode k) {
+  if (k >= SDLK_a && k <= SDLK_z) return static_cast<UINT>('A' + (k - SDLK_a));
+  if (k >= SDLK_0 && k <= SDLK_9) return static_cast<UINT>('0' + (k - SDLK_0));
+  if (k >= SDLK_F1 && k <= SDLK_F12) return static_cast<UINT>(0x70 + (k - SDLK_F1));
+  switch (k) {
+    case SDLK_BACKSPACE: return 0x08;
+    case SDLK_TAB: return 0x09;
+    case SDLK_RETURN: case SDLK_KP_ENTER: return 0x0D;
+    case SDLK_LSHIFT: case SDLK_RSHIFT: return 0x10;
+    case SDLK_LCTRL: case SDLK_RCTRL: return 0x11;
+    case SDLK_LALT: case SDLK_RALT: return 0x12;
+    case SDLK_ESCAPE: return 0x1B;
+    case SDLK_SPACE: return 0x20;
+    case SDLK_PAGEUP: return 0x21;
+    case SDLK_PAGEDOWN: return 0x22;
+    case SDLK_END: return 0x23;
+    case SDLK_HOME: return 0x24;
+    case SDLK_LEFT: return 0x25;
+    case SDLK_UP: return 0x26;
+    case SDLK_RIGHT: return 0x27;
+    case SDLK_DOWN: return 0x28;
+    case SDLK_INSERT: return 0x2D;
+    case SDLK_DELETE: return 0x2E;
+    default: return 0;
+  }
+}
+
+void FeedEvent(const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_MOUSEMOTION:
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+      Uint32 id = e.type == SDL_MOUSEMOTION ? e.motion.windowID : e.button.windowID;
+      HWND hwnd = WindowOf(id);
+      if (!hwnd) return;
+      int x = e.type == SDL_MOUSEMOTION ? e.motion.x : e.button.x;
+      int y = e.type == SDL_MOUSEMOTION ? e.motion.y : e.button.y;
+      POINT p{x, y};
+      ClientToScreen(hwnd, &p);
+      Uint32 buttons = SDL_GetMouseState(nullptr, nullptr);
+      WPARAM keys = ((buttons & SDL_BUTTON_LMASK) ? 0x1 : 0) | ((buttons & SDL_BUTTON_RMASK) ? 0x2 : 0);
+      UINT msg = WM_MOUSEMOVE;
+      if (e.type != SDL_MOUSEMOTION) {
+        const bool down = e.type == SDL_MOUSEBUTTONDOWN;
+        if (e.button.button == SDL_BUTTON_LEFT)
+          msg = down ? (e.button.clicks >= 2 ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN) : WM_LBUTTONUP;
+        else if (e.button.button == SDL_BUTTON_RIGHT)
+          msg = down ? WM_RBUTTONDOWN : WM_RBUTTONUP;
+        else
+          return;
+      }
+      win::FeedMouseScreen(msg, p.x, p.y, keys);
+      return;
+    }
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+      UINT vk = VirtualKey(e.key.keysym.sym);
+      if (vk) win::FeedKey(vk, 0, e.type == SDL_KEYDOWN);
+      return;
+    }
+    case SDL_WINDOWEVENT:
+      if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
+        if (HWND hwnd = WindowOf(e.window.windowID)) PostMessageA(hwnd, WM_CLOSE, 0, 0);
+      } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED) {
+        if (HWND hwnd = WindowOf(e.window.windowID)) g_shown[hwnd].generation = ~0ull;
+      }
+      return;
+    default:
+      return;
+  }
+}
+
+void Show(HWND hwnd) {
+  Shown& s = g_shown[hwnd];
+  ImageBuffer img;
+  uint64_t gen = ComposeInto(hwnd, &img);
+  RECT wr{};
+  GetWindowRect(hwnd, &wr);
+  if (img.width <= 0 || img.height <= 0) return;
+  if (!s.window) {
+    char title[256] = {};
+    GetWindowTextA(hwnd, title, sizeof title);
+    s.window = SDL_CreateWindow("", wr.left, wr.top, img.width, img.height, SDL_WINDOW_SHOWN);
+    if (!s.window) return;
+    std::string t = Cp936ToUtf8(title);
+    SDL_SetWindowTitle(s.window, t.c_str());
+    s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_SOFTWARE);
+  }
+  if (!s.renderer) return;
+  if (s.width != img.width || s.height != img.height) {
+    if (s.texture) SDL_DestroyTexture(s.texture);
+    SDL_SetWindowSize(s.window, img.width, img.height);
+    s.texture = SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, img.width,
+                                  img.height);
+    s.width = img.width, s.height = img.height;
+    s.generation = ~0ull;
+  }
+  if (gen == s.generation || !s.texture) return;
+  s.generation = gen;
+  SDL_UpdateTexture(s.texture, nullptr, img.px.data(), img.width * 4);
+  SDL_RenderClear(s.renderer);
+  SDL_RenderCopy(s.renderer, s.texture, nullptr, nullptr);
+  SDL_RenderPresent(s.renderer);
+}
+
+void PumpTimer(HWND, UINT, UINT_PTR, DWORD) { PumpDisplay(); }
+
+}  // namespace
+
+bool ComposeWindow(HWND hwnd, gfx::ImageBuffer* out) {
+  if (!out || !IsWindow(hwnd)) return false;
+  ComposeInto(hwnd, out);
+  return true;
+}
+
+bool SnapshotWindowToPNG(HWND hwnd, const std::string& linuxPath) {
+  ImageBuffer img;
+  if (!ComposeWindow(hwnd, &img) || img.width <= 0 || img.height <= 0) return false;
+  return gfx::WritePng(linuxPath, img.view(), true);
+}
+
+bool StartDisplay() {
+  if (g_running) return true;
+  const char* x11 = std::getenv("DISPLAY");
+  const char* wl = std::getenv("WAYLAND_DISPLAY");
+  if ((!x11 || !*x11) && (!wl || !*wl)) return false;
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  g_running = true;
+  static bool registered = false;
+  if (!registered) {
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.lpszClassName = "TorvaneDisplayPump";
+    RegisterClassA(&wc);
+    registered = true;
+  }
+  g_pump = CreateWindowExA(0, "TorvaneDisplayPump", "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+  if (g_pump) SetTimer(g_pump, kPumpTimer, 16, PumpTimer);
+  return true;
+}
+
+bool DisplayRunning() { return g_running; }
+
+void PumpDisplay() {
+  if (!g_running) return;
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) FeedEvent(e);
+  std::vector<HWND> tops = win::TopLevelWindowsBottomUp();
+  for (auto it = g_shown.begin(); it != g_shown.end();) {
+    const bool keep = std::find(tops.begin(), tops.end(), it->first) != tops.end() && IsWindowVisible(it->first);
+    if (!keep) {
+      Forget(it->second);
+      it = g_shown.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  for (HWND hwnd : tops)
+    if (hwnd != g_pump && IsWindowVisible(hwnd)) Show(hwnd);
+}
+
+void StopDisplay() {
+  if (!g_running) return;
+  for (auto& [hwnd, s] : g_shown) Forget(s);
+  g_shown.clear();
+  if (g_pump && IsWindow(g_pump)) DestroyWindow(g_pump);
+  g_pump = nullptr;
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  g_running = false;
+}
+
+}  // namespace platform::display
