@@ -1,0 +1,54 @@
+// Frames in the server's direction: the same header and trailer as the table's, built
+// with the server's own stamp and the connection's session value (the table's send state
+// is never touched), plus the bodies the server sends, written by explicit offsets.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// How a frame deliberately breaks the rules (tests of the table's checks).
+struct FrameFault {
+  bool badDigest = false;      // trailer digest with one byte flipped
+  bool hasLength = false;      // header length field replaced by `length`
+  uint32_t length = 0;
+};
+
+// Header (code, body + 17, stamp, header digest), body, session-form trailer over the body
+// with this stamp and session value.
+std::vector<uint8_t> BuildServerFrame(uint16_t code, uint32_t stamp, uint32_t sessionValue,
+                                      const std::vector<uint8_t>& body, const FrameFault& fault = {});
+
+// A person of the table as the server describes it in its snapshot (256-byte layout).
+struct ServerPerson {
+  uint32_t id = 0;
+  std::string username;
+  std::string nickname;
+  int16_t status = 0;  // 4 playing, 5 watching
+  int16_t desk = 0;
+  int16_t seat = 0;
+  int16_t watchno = 0;
+  int16_t sex = 1;
+  int16_t headpicid = 0;
+};
+
+namespace server_body {
+// 3010: session value at 8, send counter at 16, the stamp the table takes as its highest
+// received one at 24; the person id and seat fill the first two values.
+std::vector<uint8_t> SessionStart(uint32_t personId, int16_t seat, uint32_t sessionValue, uint32_t sendCounter,
+                                  uint32_t recvStamp);
+std::vector<uint8_t> EnterState(uint32_t personId, uint16_t failure, uint16_t state);                // 3002
+std::vector<uint8_t> StartAbort(int16_t connectionState, int16_t kind, uint32_t personId);           // 3003
+std::vector<uint8_t> ConnectRefused();                                                              // 3004
+std::vector<uint8_t> PlayerOffline(uint32_t personId);                                              // 3016
+std::vector<uint8_t> LeaveTable(uint32_t personId, int16_t seat, int16_t reason);                   // 3026
+std::vector<uint8_t> ExitRequest(uint32_t personId, int16_t seat);                                  // 3031
+std::vector<uint8_t> ExitAnswer(uint32_t answerId, uint32_t requestId, int16_t refused);            // 3032
+std::vector<uint8_t> FinishHandFirst(uint32_t personId);                                            // 3033
+std::vector<uint8_t> MagicActionFailed(uint32_t personId, uint16_t reason);                         // 3041
+std::vector<uint8_t> PlayTimeNotice(int16_t seat, uint16_t kind);                                   // 3045
+// 3106: one 256-byte record per person.
+std::vector<uint8_t> PersonSnapshot(const std::vector<ServerPerson>& persons);
+constexpr size_t kPersonRecordSize = 256;
+}  // namespace server_body

@@ -1,0 +1,143 @@
+// The table-server stand-in: a game server for the table protocol on 127.0.0.1.
+//
+// One single-threaded poll loop serves the listening socket, every table connection and
+// any further descriptor the caller watches (the program's control lines on stdin). Per
+// connection it keeps a session (the session value and send counter it gave the table,
+// the highest stamp received) and checks every frame the table sends as the table checks
+// the server's: header digest, increasing stamps, trailer digest (fixed form for 3001,
+// 3005 and 3009, session form otherwise). Violations are logged, never fatal, except a
+// header length that cannot be a frame, which drops the connection.
+//
+// Handlers are kept by message code; the framework's login (3001 -> 3010, snapshot 3106,
+// 3002) and the keep-alive answer (3011) are built in, the game's hands are added there.
+//
+// Every line the server has to say goes to the log sink:
+//   listening <port>
+//   open <conn>                 closed <conn> (by peer|dropped|bad length)
+//   recv <conn> code=<c> length=<l> stamp=<s>
+//   sent <conn> code=<c> length=<l> stamp=<s>
+//   violation <conn> <what>
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tools/table_server/server_frames.h"
+#include "tools/table_server/table_model.h"
+
+struct TableServerOptions {
+  uint16_t port = 0;  // 0: the system picks one (see Port)
+  int seatCount = 6;
+  // The session value and send counter given in 3010; random per connection when unset.
+  std::optional<uint32_t> sessionValue;
+  std::optional<uint32_t> sendCounter;
+  // The server's stamps (one counter for every connection) start above this value.
+  uint32_t firstStamp = 0;
+  // After 3010 also send the table's person snapshot and the entering person's state.
+  bool loginEcho = true;
+  // Largest header length (body + trailer) accepted from a table.
+  uint32_t maxFrameLength = 1u << 16;
+};
+
+// One frame received from a table, in host order.
+struct ReceivedFrame {
+  uint16_t code = 0;
+  uint32_t length = 0;  // body + 17
+  uint32_t stamp = 0;
+  std::vector<uint8_t> body;
+};
+
+struct TableConnection {
+  int id = 0;
+  int fd = -1;
+  std::vector<uint8_t> in;
+  std::vector<uint8_t> out;
+  bool entered = false;   // 3001 received
+  bool loggedIn = false;  // 3010 sent
+  bool silent = false;    // sends nothing at all
+  uint32_t sessionValue = 0;
+  uint32_t sendCounter = 0;
+  bool haveStamp = false;
+  uint32_t lastStamp = 0;  // highest stamp received from the table
+  uint32_t personId = 0;
+  int16_t desk = 0;
+  int16_t seat = 0;
+  int16_t watchno = 0;
+};
+
+class TableServer {
+ public:
+  using LogSink = std::function<void(const std::string&)>;
+  using Handler = std::function<void(TableConnection&, const ReceivedFrame&)>;
+
+  TableServer(TableServerOptions options, LogSink log);
+  ~TableServer();
+  TableServer(const TableServer&) = delete;
+  TableServer& operator=(const TableServer&) = delete;
+
+  // Binds and listens on 127.0.0.1; false with a reason in `error` when it cannot.
+  bool Listen(std::string* error = nullptr);
+  uint16_t Port() const { return m_port; }
+
+  // Waits up to timeoutMs for any served descriptor and handles all that are ready.
+  void RunOnce(int timeoutMs);
+  // Serves until Stop.
+  void Run();
+  void Stop() { m_stop = true; }
+
+  // Also waits on `fd` and calls `onReadable` when it can be read.
+  void WatchFd(int fd, std::function<void()> onReadable);
+  void UnwatchFd(int fd);
+
+  // One control line (see README.md); answers an empty text or what was wrong.
+  std::string Command(const std::string& line);
+
+  void SetHandler(uint16_t code, Handler handler) { m_handlers[code] = std::move(handler); }
+
+  // Sends one frame with the next stamp (or, with `repeatStamp`, the last stamp again).
+  void Send(TableConnection& conn, uint16_t code, const std::vector<uint8_t>& body,
+            const FrameFault& fault = {}, bool repeatStamp = false);
+  // Sends with stamp 0 (the login answer).
+  void SendUnstamped(TableConnection& conn, uint16_t code, const std::vector<uint8_t>& body);
+  void Drop(TableConnection& conn, const char* why = "dropped");
+
+  TableConnection* FindConnection(int id);
+  std::vector<int> ConnectionIds() const;
+  TableModel& Table() { return m_table; }
+  uint32_t LastStamp() const { return m_lastStamp; }
+
+ private:
+  void Accept();
+  void ReadFrom(TableConnection& conn);
+  void Flush(TableConnection& conn);
+  void TakeFrames(TableConnection& conn);
+  void Check(TableConnection& conn, const ReceivedFrame& frame, const uint8_t* header, const uint8_t* trailer);
+  void Queue(TableConnection& conn, uint16_t code, uint32_t stamp, const std::vector<uint8_t>& body,
+             const FrameFault& fault);
+  void Log(const std::string& line) { if (m_log) m_log(line); }
+  void Violation(const TableConnection& conn, const std::string& what);
+  void CloseFd(TableConnection& conn);
+  void Reap();
+
+  void OnEnterTable(TableConnection& conn, const ReceivedFrame& frame);
+  void OnKeepAlive(TableConnection& conn, const ReceivedFrame& frame);
+  void OnLeave(TableConnection& conn, const ReceivedFrame& frame);
+  std::string CommandFor(TableConnection& conn, const std::vector<std::string>& words);
+
+  TableServerOptions m_options;
+  LogSink m_log;
+  TableModel m_table;
+  int m_listenFd = -1;
+  uint16_t m_port = 0;
+  bool m_stop = false;
+  int m_nextId = 1;
+  uint32_t m_lastStamp = 0;
+  std::vector<std::unique_ptr<TableConnection>> m_connections;
+  std::map<uint16_t, Handler> m_handlers;
+  std::map<int, std::function<void()>> m_watched;
+};
