@@ -1,0 +1,825 @@
+#include "platform/com/local_server.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <thread>
+#include <utility>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "platform/base/path.h"
+#include "platform/com/com_ptr.h"
+#include "platform/com/dispatch.h"
+#include "platform/com/local_server_wire.h"
+#include "platform/win/window.h"
+#include "platform/com/registry_edge.h"
+
+extern char** environ;
+
+namespace platform::com {
+namespace {
+
+using wire::Frame;
+using wire::FrameKind;
+using wire::Tag;
+using wire::Value;
+
+constexpr LCID kLocaleUserDefault = 0x400;
+
+// ---------------------------------------------------------------------------------------------
+// Interfaces that cross, and typed proxies.
+
+struct Registry {
+  std::mutex lock;
+  std::map<IID, std::map<DISPID, std::vector<uint32_t>>> methods;
+  std::map<IID, TypedProxyFactory> proxies;
+};
+Registry& Reg() {
+  static Registry* r = new Registry;
+  return *r;
+}
+
+// The record sizes of dispid, searched over every registered interface (dispids of the
+// interfaces that cross one connection do not collide).
+const std::vector<uint32_t>* RecordsOf(DISPID id) {
+  Registry& r = Reg();
+  std::lock_guard<std::mutex> g(r.lock);
+  for (auto& [iid, m] : r.methods) {
+    auto it = m.find(id);
+    if (it != m.end()) return &it->second;
+  }
+  return nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Socket helpers.
+
+bool SendAll(int fd, const std::string& data) {
+  size_t off = 0;
+  while (off < data.size()) {
+    ssize_t n = send(fd, data.data() + off, data.size() - off, MSG_NOSIGNAL);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd p{fd, POLLOUT, 0};
+      poll(&p, 1, 1000);
+      continue;
+    }
+    if (n <= 0) return false;
+    off += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// Bytes received and not yet taken as frames.
+struct InBuffer {
+  std::string data;
+  // Reads what is there (blocking for at most timeoutMs when nothing is). -1 on end or error.
+  int Fill(int fd, int timeoutMs) {
+    pollfd p{fd, POLLIN, 0};
+    int r = poll(&p, 1, timeoutMs);
+    if (r < 0 && errno == EINTR) return 0;
+    if (r <= 0) return 0;
+    char buf[8192];
+    ssize_t n = recv(fd, buf, sizeof buf, MSG_DONTWAIT);
+    if (n == 0) return -1;
+    if (n < 0) return (errno == EAGAIN || errno == EINTR) ? 0 : -1;
+    data.append(buf, static_cast<size_t>(n));
+    return static_cast<int>(n);
+  }
+  // 1 frame taken, 0 more needed, -1 malformed.
+  int Take(Frame* f) {
+    size_t used = 0;
+    int r = wire::Decode(data, f, &used);
+    if (r == 1) data.erase(0, used);
+    return r;
+  }
+};
+
+// VARIANT argument `v` as it crosses, for an argument whose record size is `record`.
+Value Marshal(const VARIANT* v, uint32_t record) {
+  if (!v) return Value{};
+  if (record == kNotMarshalled) return Value::NullRecord();
+  if (record > 0) {
+    intptr_t p = 0;
+    if (v->vt == VT_I8 || v->vt == VT_UI8) p = static_cast<intptr_t>(v->llVal);
+    else if (v->vt == VT_I4 || v->vt == VT_UI4 || v->vt == VT_INT) p = v->lVal;
+    if (p == 0) return Value::NullRecord();
+    return Value::Record(std::string(reinterpret_cast<const char*>(p), record));
+  }
+  switch (v->vt) {
+    case VT_I2:
+    case VT_BOOL:
+      return Value::I2(v->iVal);
+    case VT_UI2:
+      return Value::I4(v->uiVal);
+    case VT_I4:
+    case VT_INT:
+    case VT_UI4:
+    case VT_UINT:
+    case VT_ERROR:
+      return Value::I4(v->lVal);
+    case VT_I8:
+    case VT_UI8:
+      return Value::I8(v->llVal);
+    case VT_UI1:
+      return Value::I2(v->bVal);
+    case VT_BSTR:
+      return Value::Text(v->bstrVal ? std::u16string(v->bstrVal, SysStringLen(v->bstrVal)) : std::u16string());
+    default:
+      return Value{};
+  }
+}
+
+// The receiving side's VARIANT for `v`; records land in `keep`, padded or cut to `record`.
+VARIANT Unmarshal(const Value& v, uint32_t record, std::vector<std::unique_ptr<std::string>>& keep) {
+  VARIANT r{};
+  switch (v.tag) {
+    case Tag::Empty:
+      r.vt = VT_EMPTY;
+      break;
+    case Tag::I2:
+      r.vt = VT_I2;
+      r.iVal = static_cast<SHORT>(v.number);
+      break;
+    case Tag::I4:
+      r.vt = VT_I4;
+      r.lVal = static_cast<LONG>(v.number);
+      break;
+    case Tag::I8:
+      r.vt = VT_I8;
+      r.llVal = v.number;
+      break;
+    case Tag::NullRecord:
+      r.vt = VT_I8;
+      r.llVal = 0;
+      break;
+    case Tag::Record: {
+      size_t size = (record > 0 && record != kNotMarshalled) ? record : v.bytes.size();
+      auto buf = std::make_unique<std::string>(size, '\0');
+      std::memcpy(buf->data(), v.bytes.data(), std::min(size, v.bytes.size()));
+      r.vt = VT_I8;
+      r.llVal = reinterpret_cast<intptr_t>(buf->data());
+      keep.push_back(std::move(buf));
+      break;
+    }
+    case Tag::Text:
+      r.vt = VT_BSTR;
+      r.bstrVal = SysAllocStringLen(v.text.data(), static_cast<UINT>(v.text.size()));
+      break;
+  }
+  return r;
+}
+
+// DISPPARAMS over `args` given in declaration order (stored reversed, as Invoke expects).
+struct ReversedArgs {
+  std::vector<VARIANT> v;
+  DISPPARAMS dp{};
+  explicit ReversedArgs(std::vector<VARIANT> inOrder) : v(inOrder.rbegin(), inOrder.rend()) {
+    dp.rgvarg = v.empty() ? nullptr : v.data();
+    dp.cArgs = static_cast<UINT>(v.size());
+  }
+  ~ReversedArgs() {
+    for (VARIANT& x : v) VariantClear(&x);
+  }
+};
+
+// ---------------------------------------------------------------------------------------------
+// Server side.
+
+class ServerConnection;
+
+// The sink the server advises on the object's connection point: each event becomes a frame.
+class EventForwarder final : public IDispatch {
+ public:
+  explicit EventForwarder(ServerConnection* c) : conn_(c) {}
+  HRESULT QueryInterface(REFIID riid, void** ppv) override {
+    if (!ppv) return E_POINTER;
+    if (riid == IID_IUnknown || riid == IID_IDispatch || riid == iid_) {
+      *ppv = static_cast<IDispatch*>(this);
+      AddRef();
+      return S_OK;
+    }
+    *ppv = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG AddRef() override { return ++refs_; }
+  ULONG Release() override {
+    ULONG r = --refs_;
+    if (r == 0) delete this;
+    return r;
+  }
+  HRESULT GetTypeInfoCount(UINT* n) override {
+    if (n) *n = 0;
+    return S_OK;
+  }
+  HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+  HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+  HRESULT Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*, UINT*) override;
+
+  void Detach() { conn_ = nullptr; }
+  void SetIid(const IID& iid) { iid_ = iid; }
+
+ private:
+  ULONG refs_ = 1;
+  ServerConnection* conn_;
+  IID iid_{};
+};
+
+struct ClassEntry {
+  DWORD cookie;
+  CLSID clsid;
+  IClassFactory* factory;
+  int listenFd;
+  std::string path;
+};
+
+struct ServerState {
+  std::map<DWORD, ClassEntry> classes;
+  std::map<int, std::unique_ptr<ServerConnection>> connections;
+  DWORD nextCookie = 1;
+};
+ServerState& Server() {
+  static ServerState* s = new ServerState;
+  return *s;
+}
+
+class ServerConnection {
+ public:
+  ServerConnection(int fd, IClassFactory* factory) : fd_(fd), factory_(factory) { factory_->AddRef(); }
+  ~ServerConnection() { Drop(); }
+
+  int fd() const { return fd_; }
+
+  // Runs what arrived; answers false when the connection is to be closed.
+  bool OnReadable() {
+    if (in_.Fill(fd_, 0) < 0) return false;
+    Frame f;
+    for (;;) {
+      int r = in_.Take(&f);
+      if (r < 0) return false;
+      if (r == 0) return true;
+      if (!Handle(f)) return false;
+      if (closed_) return false;
+    }
+  }
+
+  void SendEvent(DISPID id, const DISPPARAMS* params) {
+    Frame f;
+    f.kind = FrameKind::Event;
+    f.number = id;
+    for (UINT i = 0; params && i < params->cArgs; ++i) f.values.push_back(Marshal(DispArg(params, i), 0));
+    if (!SendAll(fd_, wire::Encode(f))) closed_ = true;
+  }
+
+  // Releases the object and the sinks; the socket closes with the connection.
+  void Drop() {
+    for (auto& [cookie, cp] : advised_) {
+      cp->Unadvise(cookie);
+      cp->Release();
+    }
+    advised_.clear();
+    for (EventForwarder* s : sinks_) {
+      s->Detach();
+      s->Release();
+    }
+    sinks_.clear();
+    if (disp_) std::exchange(disp_, nullptr)->Release();
+    if (object_) std::exchange(object_, nullptr)->Release();
+    if (factory_) std::exchange(factory_, nullptr)->Release();
+    if (fd_ >= 0) {
+      close(fd_);
+      fd_ = -1;
+    }
+  }
+
+ private:
+  bool Reply(FrameKind kind, int32_t number, uint32_t cookie = 0, std::vector<Value> values = {}) {
+    Frame f;
+    f.kind = kind;
+    f.number = number;
+    f.cookie = cookie;
+    f.values = std::move(values);
+    return SendAll(fd_, wire::Encode(f));
+  }
+
+  bool Handle(const Frame& f) {
+    switch (f.kind) {
+      case FrameKind::Create: {
+        if (object_ || !factory_) return Reply(FrameKind::Created, E_UNEXPECTED);
+        HRESULT hr = factory_->CreateInstance(nullptr, IID_IUnknown, reinterpret_cast<void**>(&object_));
+        if (SUCCEEDED(hr) && object_) {
+          void* probe = nullptr;
+          hr = object_->QueryInterface(f.guid2, &probe);
+          if (probe) static_cast<IUnknown*>(probe)->Release();
+          object_->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&disp_));
+          if (SUCCEEDED(hr) && !disp_) hr = E_NOINTERFACE;
+        }
+        if (FAILED(hr) && object_) std::exchange(object_, nullptr)->Release();
+        return Reply(FrameKind::Created, hr);
+      }
+      case FrameKind::Call: {
+        if (!disp_) return Reply(FrameKind::Reply, E_UNEXPECTED);
+        const std::vector<uint32_t>* records = RecordsOf(f.number);
+        std::vector<std::unique_ptr<std::string>> keep;
+        std::vector<VARIANT> inOrder;
+        for (size_t i = 0; i < f.values.size(); ++i) {
+          uint32_t rec = (records && i < records->size()) ? (*records)[i] : 0;
+          inOrder.push_back(Unmarshal(f.values[i], rec, keep));
+        }
+        ReversedArgs args(std::move(inOrder));
+        VARIANT result{};
+        HRESULT hr = E_FAIL;
+        try {
+          hr = disp_->Invoke(f.number, IID_NULL, kLocaleUserDefault, f.flags ? f.flags : DISPATCH_METHOD,
+                             &args.dp, &result, nullptr, nullptr);
+        } catch (const std::exception& e) {
+          TraceCaught("local server call", e);
+          hr = DISP_E_EXCEPTION;
+        }
+        std::vector<Value> out{Marshal(&result, 0)};
+        VariantClear(&result);
+        return Reply(FrameKind::Reply, hr, 0, std::move(out));
+      }
+      case FrameKind::Advise: {
+        HRESULT hr = E_UNEXPECTED;
+        DWORD cookie = 0;
+        if (object_) {
+          IConnectionPointContainer* cpc = nullptr;
+          hr = object_->QueryInterface(IID_IConnectionPointContainer, reinterpret_cast<void**>(&cpc));
+          if (SUCCEEDED(hr) && cpc) {
+            IConnectionPoint* cp = nullptr;
+            hr = cpc->FindConnectionPoint(f.guid1, &cp);
+            cpc->Release();
+            if (SUCCEEDED(hr) && cp) {
+              auto* sink = new EventForwarder(this);
+              sink->SetIid(f.guid1);
+              hr = cp->Advise(static_cast<IDispatch*>(sink), &cookie);
+              if (SUCCEEDED(hr)) {
+                advised_[cookie] = cp;
+                sinks_.push_back(sink);
+              } else {
+                cp->Release();
+                sink->Detach();
+                sink->Release();
+              }
+            }
+          }
+        }
+        return Reply(FrameKind::Advised, hr, cookie);
+      }
+      default:
+        return false;  // a client never sends the other kinds
+    }
+  }
+
+  int fd_;
+  IClassFactory* factory_;
+  IUnknown* object_ = nullptr;
+  IDispatch* disp_ = nullptr;
+  std::map<DWORD, IConnectionPoint*> advised_;
+  std::vector<EventForwarder*> sinks_;
+  InBuffer in_;
+  bool closed_ = false;
+};
+
+HRESULT EventForwarder::Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*, UINT*) {
+  if (conn_) conn_->SendEvent(id, params);
+  return S_OK;
+}
+
+void CloseConnection(int fd) {
+  platform::win::UnwatchFd(fd);
+  auto& conns = Server().connections;
+  auto it = conns.find(fd);
+  if (it == conns.end()) return;
+  std::unique_ptr<ServerConnection> c = std::move(it->second);
+  conns.erase(it);
+  c.reset();  // releases the object: the server module may now count down
+}
+
+void OnConnectionReadable(int fd) {
+  auto& conns = Server().connections;
+  auto it = conns.find(fd);
+  if (it == conns.end()) return;
+  if (!it->second->OnReadable()) CloseConnection(fd);
+}
+
+void OnListenReadable(DWORD cookie) {
+  auto& classes = Server().classes;
+  auto it = classes.find(cookie);
+  if (it == classes.end()) return;
+  int fd = accept4(it->second.listenFd, nullptr, nullptr, SOCK_CLOEXEC);
+  if (fd < 0) return;
+  Server().connections[fd] = std::make_unique<ServerConnection>(fd, it->second.factory);
+  platform::win::WatchFd(fd, POLLIN, [](int f, short) { OnConnectionReadable(f); });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Client side.
+
+class ClientProxy;
+
+class ProxyConnectionPoint final : public IConnectionPoint {
+ public:
+  ProxyConnectionPoint(ClientProxy* owner, const IID& iid) : owner_(owner), iid_(iid) {}
+  HRESULT QueryInterface(REFIID riid, void** ppv) override;
+  ULONG AddRef() override;
+  ULONG Release() override;
+  HRESULT GetConnectionInterface(IID* piid) override {
+    if (!piid) return E_POINTER;
+    *piid = iid_;
+    return S_OK;
+  }
+  HRESULT GetConnectionPointContainer(IConnectionPointContainer** ppcpc) override;
+  HRESULT Advise(IUnknown* sink, DWORD* cookie) override;
+  HRESULT Unadvise(DWORD cookie) override;
+
+ private:
+  ClientProxy* owner_;
+  IID iid_;
+};
+
+class ClientProxy final : public IDispatch, public IConnectionPointContainer, public ILocalServerClient {
+ public:
+  ClientProxy(int fd, int pid) : fd_(fd), pid_(pid) {}
+  ~ClientProxy() {
+    for (auto& [cookie, s] : sinks_) s->Release();
+    for (auto& [iid, cp] : points_) delete cp;
+    if (fd_ >= 0) close(fd_);  // the server releases its object
+  }
+
+  HRESULT QueryInterface(REFIID riid, void** ppv) override {
+    if (!ppv) return E_POINTER;
+    *ppv = nullptr;
+    if (riid == IID_IUnknown || riid == IID_IDispatch) {
+      *ppv = static_cast<IDispatch*>(this);
+    } else if (riid == IID_IConnectionPointContainer) {
+      *ppv = static_cast<IConnectionPointContainer*>(this);
+    } else if (riid == IID_ILocalServerClient) {
+      *ppv = static_cast<ILocalServerClient*>(this);
+    } else {
+      TypedProxyFactory make;
+      {
+        std::lock_guard<std::mutex> g(Reg().lock);
+        auto it = Reg().proxies.find(riid);
+        if (it != Reg().proxies.end()) make = it->second;
+      }
+      if (make) return make(static_cast<IDispatch*>(this), ppv);
+      return E_NOINTERFACE;
+    }
+    AddRef();
+    return S_OK;
+  }
+  ULONG AddRef() override { return ++refs_; }
+  ULONG Release() override {
+    ULONG r = --refs_;
+    if (r == 0) delete this;
+    return r;
+  }
+  HRESULT GetTypeInfoCount(UINT* n) override {
+    if (n) *n = 0;
+    return S_OK;
+  }
+  HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+  HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+
+  HRESULT Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result, EXCEPINFO*,
+                 UINT*) override {
+    if (fd_ < 0) return RPC_E_DISCONNECTED;
+    const std::vector<uint32_t>* records = RecordsOf(id);
+    Frame f;
+    f.kind = FrameKind::Call;
+    f.number = id;
+    f.flags = flags;
+    for (UINT i = 0; params && i < params->cArgs; ++i) {
+      uint32_t rec = (records && i < records->size()) ? (*records)[i] : 0;
+      f.values.push_back(Marshal(DispArg(params, i), rec));
+    }
+    Frame reply;
+    HRESULT hr = Roundtrip(f, FrameKind::Reply, &reply);
+    if (FAILED(hr)) return hr;
+    if (result) {
+      VariantInit(result);
+      if (!reply.values.empty()) {
+        std::vector<std::unique_ptr<std::string>> keep;
+        if (reply.values[0].tag != Tag::Record && reply.values[0].tag != Tag::NullRecord)
+          *result = Unmarshal(reply.values[0], 0, keep);
+      }
+    }
+    return reply.number;
+  }
+
+  HRESULT FindConnectionPoint(REFIID riid, IConnectionPoint** ppcp) override {
+    if (!ppcp) return E_POINTER;
+    auto it = points_.find(riid);
+    if (it == points_.end()) it = points_.emplace(riid, new ProxyConnectionPoint(this, riid)).first;
+    *ppcp = it->second;
+    AddRef();
+    return S_OK;
+  }
+
+  int ConnectionFd() override { return fd_; }
+  int ServerProcessId() override { return pid_; }
+  bool PumpEvents(int timeoutMs) override {
+    if (fd_ < 0) return false;
+    int r = in_.Fill(fd_, timeoutMs);
+    if (r < 0) return Disconnect();
+    Frame f;
+    for (;;) {
+      int t = in_.Take(&f);
+      if (t < 0) return Disconnect();
+      if (t == 0) return true;
+      if (f.kind == FrameKind::Event) Deliver(f);
+    }
+  }
+
+  HRESULT Create(REFCLSID clsid, REFIID riid) {
+    Frame f;
+    f.kind = FrameKind::Create;
+    f.guid1 = clsid;
+    f.guid2 = riid;
+    Frame reply;
+    HRESULT hr = Roundtrip(f, FrameKind::Created, &reply);
+    return FAILED(hr) ? hr : reply.number;
+  }
+
+  HRESULT AdviseRemote(const IID& iid, IUnknown* sink, DWORD* cookie) {
+    if (!sink || !cookie) return E_POINTER;
+    IDispatch* d = nullptr;
+    if (FAILED(sink->QueryInterface(iid, reinterpret_cast<void**>(&d))) || !d) {
+      if (FAILED(sink->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&d))) || !d)
+        return CONNECT_E_CANNOTCONNECT;
+    }
+    Frame f;
+    f.kind = FrameKind::Advise;
+    f.guid1 = iid;
+    Frame reply;
+    HRESULT hr = Roundtrip(f, FrameKind::Advised, &reply);
+    if (FAILED(hr) || FAILED(reply.number)) {
+      d->Release();
+      return FAILED(hr) ? hr : reply.number;
+    }
+    *cookie = reply.cookie;
+    sinks_[reply.cookie] = d;
+    return S_OK;
+  }
+  HRESULT UnadviseLocal(DWORD cookie) {
+    auto it = sinks_.find(cookie);
+    if (it == sinks_.end()) return CONNECT_E_NOCONNECTION;
+    it->second->Release();
+    sinks_.erase(it);
+    return S_OK;
+  }
+
+ private:
+  bool Disconnect() {
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+    return false;
+  }
+
+  // Sends f and waits for the answer of kind `want`; events that come first are delivered.
+  HRESULT Roundtrip(const Frame& f, FrameKind want, Frame* reply) {
+    if (fd_ < 0 || !SendAll(fd_, wire::Encode(f))) {
+      Disconnect();
+      return RPC_E_DISCONNECTED;
+    }
+    for (;;) {
+      int t = in_.Take(reply);
+      if (t < 0) {
+        Disconnect();
+        return RPC_E_DISCONNECTED;
+      }
+      if (t == 1) {
+        if (reply->kind == want) return S_OK;
+        if (reply->kind == FrameKind::Event) Deliver(*reply);
+        continue;
+      }
+      if (in_.Fill(fd_, -1) < 0) {
+        Disconnect();
+        return RPC_E_DISCONNECTED;
+      }
+    }
+  }
+
+  void Deliver(const Frame& f) {
+    std::vector<std::unique_ptr<std::string>> keep;
+    std::vector<VARIANT> inOrder;
+    for (const Value& v : f.values) inOrder.push_back(Unmarshal(v, 0, keep));
+    // Copy the sinks: one may unadvise while it is called.
+    std::vector<IDispatch*> sinks;
+    for (auto& [c, s] : sinks_) {
+      s->AddRef();
+      sinks.push_back(s);
+    }
+    for (IDispatch* s : sinks) {
+      ReversedArgs args{std::vector<VARIANT>(inOrder)};
+      // The BSTRs of inOrder are shared by every copy; only the last copy frees them.
+      VARIANT result{};
+      try {
+        s->Invoke(f.number, IID_NULL, kLocaleUserDefault, DISPATCH_METHOD, &args.dp, &result, nullptr, nullptr);
+      } catch (const std::exception& e) {
+        TraceCaught("local server event", e);
+      }
+      VariantClear(&result);
+      for (VARIANT& x : args.v) x.vt = VT_EMPTY;  // inOrder owns them
+      s->Release();
+    }
+    for (VARIANT& x : inOrder) VariantClear(&x);
+  }
+
+  ULONG refs_ = 1;
+  int fd_;
+  int pid_;
+  InBuffer in_;
+  std::map<IID, ProxyConnectionPoint*> points_;
+  std::map<DWORD, IDispatch*> sinks_;
+  friend class ProxyConnectionPoint;
+};
+
+HRESULT ProxyConnectionPoint::QueryInterface(REFIID riid, void** ppv) {
+  if (!ppv) return E_POINTER;
+  if (riid == IID_IUnknown || riid == IID_IConnectionPoint) {
+    *ppv = static_cast<IConnectionPoint*>(this);
+    AddRef();
+    return S_OK;
+  }
+  *ppv = nullptr;
+  return E_NOINTERFACE;
+}
+ULONG ProxyConnectionPoint::AddRef() { return owner_->AddRef(); }
+ULONG ProxyConnectionPoint::Release() { return owner_->Release(); }
+HRESULT ProxyConnectionPoint::GetConnectionPointContainer(IConnectionPointContainer** ppcpc) {
+  if (!ppcpc) return E_POINTER;
+  *ppcpc = owner_;
+  owner_->AddRef();
+  return S_OK;
+}
+HRESULT ProxyConnectionPoint::Advise(IUnknown* sink, DWORD* cookie) { return owner_->AdviseRemote(iid_, sink, cookie); }
+HRESULT ProxyConnectionPoint::Unadvise(DWORD cookie) { return owner_->UnadviseLocal(cookie); }
+
+int ConnectTo(const std::string& path) {
+  sockaddr_un a{};
+  if (path.size() >= sizeof a.sun_path) return -1;
+  a.sun_family = AF_UNIX;
+  std::memcpy(a.sun_path, path.c_str(), path.size() + 1);
+  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return -1;
+  if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// Starts the server program with "-Embedding"; answers its process id or -1.
+int Spawn(const std::string& program) {
+  std::string arg0 = program;
+  std::string arg1 = "-Embedding";
+  char* argv[] = {arg0.data(), arg1.data(), nullptr};
+  pid_t pid = -1;
+  if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ) != 0) return -1;
+  return pid;
+}
+
+void MakeFolder(const std::string& path) {
+  std::string cur;
+  for (size_t i = 0; i <= path.size(); ++i) {
+    if (i == path.size() || (path[i] == '/' && i > 0)) {
+      cur = path.substr(0, i);
+      mkdir(cur.c_str(), 0700);
+    }
+  }
+}
+
+}  // namespace
+
+void RegisterMarshalInterface(const IID& iid, const std::vector<MarshalMethod>& methods) {
+  Registry& r = Reg();
+  std::lock_guard<std::mutex> g(r.lock);
+  auto& m = r.methods[iid];
+  for (const MarshalMethod& mm : methods) m[mm.dispid] = mm.records;
+}
+
+void RegisterTypedProxy(const IID& iid, TypedProxyFactory make) {
+  Registry& r = Reg();
+  std::lock_guard<std::mutex> g(r.lock);
+  r.proxies[iid] = std::move(make);
+}
+
+std::string ServerFolder() {
+  if (const char* d = std::getenv("TORVANE_COM_DIR"); d && *d) return d;
+  if (const char* reg = std::getenv("TORVANE_REGISTRY"); reg && *reg) return std::string(reg) + ".servers";
+  if (const char* run = std::getenv("XDG_RUNTIME_DIR"); run && *run) return std::string(run) + "/torvane";
+  return "/tmp/torvane-" + std::to_string(getuid());
+}
+
+std::string ServerSocketPath(REFCLSID clsid) {
+  std::string g = FormatGuid(clsid);  // "{...}"
+  return ServerFolder() + "/" + g.substr(1, 8) + "-" + g.substr(10, 4) + ".sock";
+}
+
+size_t LocalServerConnectionCount() { return Server().connections.size(); }
+
+HRESULT CreateLocalServerInstance(REFCLSID clsid, REFIID riid, void** ppv) {
+  if (!ppv) return E_POINTER;
+  *ppv = nullptr;
+  std::string program;
+  if (!RegistryGetString(RootKey::ClassesRoot, "CLSID\\" + FormatGuid(clsid) + "\\LocalServer32", "", &program) ||
+      program.empty())
+    return REGDB_E_CLASSNOTREG;
+  std::string sock = ServerSocketPath(clsid);
+  int pid = 0;
+  int fd = ConnectTo(sock);
+  if (fd < 0) {
+    std::string linuxProgram = ToLinuxPath(program);
+    pid = Spawn(linuxProgram);
+    if (pid < 0) return CO_E_SERVER_EXEC_FAILURE;
+    // The server makes its class object reachable during its start-up; wait for it (bounded).
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while ((fd = ConnectTo(sock)) < 0) {
+      int status = 0;
+      if (waitpid(pid, &status, WNOHANG) == pid) return CO_E_SERVER_EXEC_FAILURE;
+      if (std::chrono::steady_clock::now() > deadline) {
+        kill(pid, SIGTERM);
+        waitpid(pid, &status, 0);
+        return CO_E_SERVER_EXEC_FAILURE;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  }
+  auto* proxy = new ClientProxy(fd, pid);
+  HRESULT hr = proxy->Create(clsid, riid);
+  if (SUCCEEDED(hr)) hr = proxy->QueryInterface(riid, ppv);
+  proxy->Release();
+  return hr;
+}
+
+}  // namespace platform::com
+
+using namespace platform::com;
+
+HRESULT CoRegisterClassObject(REFCLSID clsid, IUnknown* factory, DWORD ctx, DWORD flags, DWORD* cookie) {
+  if (!factory || !cookie) return E_POINTER;
+  *cookie = 0;
+  if (!(ctx & CLSCTX_LOCAL_SERVER)) return E_INVALIDARG;
+  IClassFactory* cf = nullptr;
+  if (FAILED(factory->QueryInterface(IID_IClassFactory, reinterpret_cast<void**>(&cf))) || !cf)
+    return E_NOINTERFACE;
+  std::string folder = ServerFolder();
+  MakeFolder(folder);
+  std::string path = ServerSocketPath(clsid);
+  sockaddr_un a{};
+  if (path.size() >= sizeof a.sun_path) {
+    cf->Release();
+    return E_FAIL;
+  }
+  a.sun_family = AF_UNIX;
+  std::memcpy(a.sun_path, path.c_str(), path.size() + 1);
+  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (fd < 0) {
+    cf->Release();
+    return E_FAIL;
+  }
+  unlink(path.c_str());  // a socket left by a server that died
+  if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(fd, 16) != 0) {
+    close(fd);
+    cf->Release();
+    return E_FAIL;
+  }
+  ServerState& s = Server();
+  DWORD c = s.nextCookie++;
+  s.classes[c] = ClassEntry{c, clsid, cf, fd, path};
+  platform::win::WatchFd(fd, POLLIN, [c](int, short) { OnListenReadable(c); });
+  (void)flags;  // every class object serves any number of clients
+  *cookie = c;
+  return S_OK;
+}
+
+HRESULT CoRevokeClassObject(DWORD cookie) {
+  ServerState& s = Server();
+  auto it = s.classes.find(cookie);
+  if (it == s.classes.end()) return E_INVALIDARG;
+  platform::win::UnwatchFd(it->second.listenFd);
+  close(it->second.listenFd);
+  unlink(it->second.path.c_str());
+  it->second.factory->Release();
+  s.classes.erase(it);
+  if (s.classes.empty()) {
+    while (!s.connections.empty()) CloseConnection(s.connections.begin()->first);
+  }
+  return S_OK;
+}
