@@ -1,8 +1,8 @@
 // What a program initialises before its first window: sockets (version 2.0), OLE, the common
-// controls, GDI+ and three-dimensional dialog controls. On this platform they only keep count,
-// but each can be made to fail so that a program's failure paths can be tried: set
-// TORVANE_FAIL_STARTUP to a comma-separated list of "winsock", "winsock-version", "ole",
-// "gdiplus", or call platform::win::SetStartupFailure.
+// controls and three-dimensional dialog controls (GDI+ is the graphics stand-in's). On this
+// platform they only keep count, but sockets and OLE can be made to fail so that a program's
+// failure paths can be tried: set TORVANE_FAIL_STARTUP to a comma-separated list of "winsock",
+// "winsock-version", "ole", or call platform::win::SetStartupFailure.
 #pragma once
 
 #include <string>
@@ -29,25 +29,9 @@ PLATFORM_API void AfxEnableControlContainer();
 PLATFORM_API void InitCommonControls();
 PLATFORM_API BOOL Enable3dControls();
 
-namespace Gdiplus {
-enum Status { Ok = 0, GenericError = 1, InvalidParameter = 2 };
-struct GdiplusStartupInput {
-  UINT GdiplusVersion = 1;
-  void* DebugEventCallback = nullptr;
-  BOOL SuppressBackgroundThread = FALSE;
-  BOOL SuppressExternalCodecs = FALSE;
-};
-struct GdiplusStartupOutput {
-  void* NotificationHook = nullptr;
-  void* NotificationUnhook = nullptr;
-};
-PLATFORM_API Status GdiplusStartup(ULONG_PTR* token, const GdiplusStartupInput* input, GdiplusStartupOutput* output);
-PLATFORM_API void GdiplusShutdown(ULONG_PTR token);
-}  // namespace Gdiplus
-
 namespace platform::win {
 
-enum class StartupStep { Winsock, WinsockVersion, Ole, Gdiplus };
+enum class StartupStep { Winsock, WinsockVersion, Ole };
 // Makes a step fail (true) or succeed again (false), over what the environment says.
 PLATFORM_API void SetStartupFailure(StartupStep step, bool fail);
 
@@ -55,7 +39,6 @@ PLATFORM_API void SetStartupFailure(StartupStep step, bool fail);
 struct StartupCounts {
   int winsock = 0;
   int ole = 0;
-  int gdiplus = 0;
   int commonControls = 0;
   int controls3d = 0;
   int controlContainer = 0;
