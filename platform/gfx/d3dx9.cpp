@@ -57,7 +57,16 @@ D3DXMATRIX* D3DXMatrixTransformation2D(D3DXMATRIX* out, const D3DXVECTOR2* scali
                                        const D3DXVECTOR2* scaling, const D3DXVECTOR2* rotationCenter, float rotation,
                                        const D3DXVECTOR2* translation) {
   if (!D3DXMatrixIdentity(out)) return out;
-  D3DXMATRIX m, t;
+  if (rotation == 0 && (scalingRotation == 0 || !scaling)) {
+    // Scale about a centre, then move: no products needed.
+    const float sx = scaling ? scaling->x : 1, sy = scaling ? scaling->y : 1;
+    const float cx = scaling && scalingCenter ? scalingCenter->x : 0, cy = scaling && scalingCenter ? scalingCenter->y : 0;
+    out->_11 = sx, out->_22 = sy;
+    out->_41 = cx - cx * sx + (translation ? translation->x : 0);
+    out->_42 = cy - cy * sy + (translation ? translation->y : 0);
+    return out;
+  }
+  D3DXMATRIX t;
   if (scaling) {
     const D3DXVECTOR2 c = scalingCenter ? *scalingCenter : D3DXVECTOR2(0, 0);
     D3DXMatrixTranslation(&t, -c.x, -c.y, 0), *out *= t;
@@ -339,7 +348,7 @@ D3DXFONT_DESCA DescOf(INT height, UINT width, UINT weight, UINT mipLevels, BOOL 
   d.Height = height, d.Width = width, d.Weight = weight, d.MipLevels = mipLevels, d.Italic = italic;
   d.CharSet = static_cast<BYTE>(charSet), d.OutputPrecision = static_cast<BYTE>(outputPrecision);
   d.Quality = static_cast<BYTE>(quality), d.PitchAndFamily = static_cast<BYTE>(pitchAndFamily);
-  if (face) std::strncpy(d.FaceName, face, sizeof d.FaceName - 1);
+  if (face) std::memcpy(d.FaceName, face, std::min(std::strlen(face), sizeof d.FaceName - 1));
   return d;
 }
 

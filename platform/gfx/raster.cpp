@@ -1,5 +1,7 @@
 #include "platform/gfx/raster.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -45,13 +47,46 @@ inline uint32_t Put(uint32_t s, uint32_t d, bool blend, bool keepDestAlpha) {
   return keepDestAlpha ? (s | 0xFF000000u) : s;
 }
 
-// Linear blend of two pixels, f in 0..256.
-inline uint32_t Lerp(uint32_t p, uint32_t q, uint32_t f) {
-  if (f == 0 || p == q) return p;
-  uint32_t nf = 256 - f;
-  uint32_t rb = (((p & 0x00FF00FFu) * nf + (q & 0x00FF00FFu) * f) >> 8) & 0x00FF00FFu;
-  uint32_t ag = ((((p >> 8) & 0x00FF00FFu) * nf + ((q >> 8) & 0x00FF00FFu) * f) >> 8) & 0x00FF00FFu;
-  return rb | (ag << 8);
+// Source-over of a row onto an opaque target (alpha forced to 0xFF), four pixels at a time:
+// runs of opaque pixels are stored as they are and transparent ones skipped.
+void OverRowOpaqueTarget(uint32_t* d, const uint32_t* s, int n) {
+  const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i c255 = _mm_set1_epi16(255), c128 = _mm_set1_epi16(128);
+  int i = 0;
+  for (; i + 4 <= n; i += 4) {
+    __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    __m128i a = _mm_and_si128(sv, alphaMask);
+    int opaque = _mm_movemask_epi8(_mm_cmpeq_epi32(a, alphaMask));
+    if (opaque == 0xFFFF) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), sv);
+      continue;
+    }
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(a, zero)) == 0xFFFF) continue;
+    __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+    __m128i out[2];
+    for (int h = 0; h < 2; ++h) {
+      __m128i s16 = h ? _mm_unpackhi_epi8(sv, zero) : _mm_unpacklo_epi8(sv, zero);
+      __m128i d16 = h ? _mm_unpackhi_epi8(dv, zero) : _mm_unpacklo_epi8(dv, zero);
+      __m128i a16 = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s16, 0xFF), 0xFF);
+      __m128i x = _mm_add_epi16(_mm_mullo_epi16(s16, a16), _mm_mullo_epi16(d16, _mm_sub_epi16(c255, a16)));
+      x = _mm_add_epi16(x, c128);
+      out[h] = _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
+    }
+    __m128i r = _mm_or_si128(_mm_packus_epi16(out[0], out[1]), alphaMask);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), r);
+  }
+  for (; i < n; ++i) d[i] = Over(s[i], d[i], true);
+}
+
+// Bilinear blend of four pixels, weights in 0..256 along each axis.
+inline uint32_t Bilinear(uint32_t p00, uint32_t p01, uint32_t p10, uint32_t p11, uint32_t fx, uint32_t fy) {
+  if ((fx | fy) == 0) return p00;
+  const uint32_t w11 = (fx * fy + 128) >> 8, w01 = fx - w11, w10 = fy - w11, w00 = 256 - fx - fy + w11;
+  const uint32_t m = 0x00FF00FFu;
+  uint32_t rb = ((p00 & m) * w00 + (p01 & m) * w01 + (p10 & m) * w10 + (p11 & m) * w11) >> 8;
+  uint32_t ag = ((p00 >> 8) & m) * w00 + ((p01 >> 8) & m) * w01 + ((p10 >> 8) & m) * w10 + ((p11 >> 8) & m) * w11;
+  return (rb & m) | (ag & ~m);
 }
 
 ClipRect Intersect(ClipRect a, ClipRect b) {
@@ -73,7 +108,7 @@ inline Tap MakeTap(double u, int n, Filter filter) {
   double c = u - 0.5;
   double fl = std::floor(c);
   int i0 = static_cast<int>(fl);
-  uint32_t f = static_cast<uint32_t>(std::lround((c - fl) * 256.0));
+  uint32_t f = static_cast<uint32_t>((c - fl) * 256.0 + 0.5);
   if (f >= 256) {
     f = 0;
     ++i0;
@@ -128,6 +163,10 @@ void Blit(PixelView dst, const BlitOp& op, ClipRect clip) {
           std::memcpy(d, s, sizeof(uint32_t) * n);
           continue;
         }
+        if (op.blend && op.modulate == 0xFFFFFFFFu && keepA) {
+          OverRowOpaqueTarget(d, s, n);
+          continue;
+        }
         for (int i = 0; i < n; ++i) d[i] = Put(Modulate(s[i], op.modulate), d[i], op.blend, keepA);
       }
       return;
@@ -140,17 +179,14 @@ void Blit(PixelView dst, const BlitOp& op, ClipRect clip) {
       const uint32_t* r0 = base + static_cast<ptrdiff_t>(ty.i0) * op.srcStride;
       const uint32_t* r1 = base + static_cast<ptrdiff_t>(ty.i1) * op.srcStride;
       uint32_t* d = dst.row(y);
+      const bool plain = op.modulate == 0xFFFFFFFFu;
       for (int x = x0; x < x1; ++x) {
         const Tap& tx = cols[x - x0];
-        uint32_t p;
-        if (op.filter == Filter::Point) {
-          p = r0[tx.i0];
-        } else {
-          uint32_t top = Lerp(r0[tx.i0], r0[tx.i1], tx.f);
-          uint32_t bot = Lerp(r1[tx.i0], r1[tx.i1], tx.f);
-          p = Lerp(top, bot, ty.f);
-        }
-        d[x] = Put(Modulate(p, op.modulate), d[x], op.blend, keepA);
+        uint32_t p = op.filter == Filter::Point
+                         ? r0[tx.i0]
+                         : Bilinear(r0[tx.i0], r0[tx.i1], r1[tx.i0], r1[tx.i1], tx.f, ty.f);
+        if (!plain) p = Modulate(p, op.modulate);
+        d[x] = Put(p, d[x], op.blend, keepA);
       }
     }
     return;
@@ -180,7 +216,7 @@ void Blit(PixelView dst, const BlitOp& op, ClipRect clip) {
       Tap tx = MakeTap(u, w, op.filter), ty = MakeTap(v, h, op.filter);
       const uint32_t* r0 = base + static_cast<ptrdiff_t>(ty.i0) * op.srcStride;
       const uint32_t* r1 = base + static_cast<ptrdiff_t>(ty.i1) * op.srcStride;
-      uint32_t p = Lerp(Lerp(r0[tx.i0], r0[tx.i1], tx.f), Lerp(r1[tx.i0], r1[tx.i1], tx.f), ty.f);
+      uint32_t p = Bilinear(r0[tx.i0], r0[tx.i1], r1[tx.i0], r1[tx.i1], tx.f, ty.f);
       d[x] = Put(Modulate(p, op.modulate), d[x], op.blend, keepA);
     }
   }

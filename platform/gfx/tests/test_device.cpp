@@ -227,7 +227,9 @@ TEST_F(DeviceTest, SpritesClipScaleTranslateAndBlend) {
   dev_->EndScene();
 
   auto draws = Records(DrawKind::SpriteDraw);
-  ASSERT_EQ(draws.size(), 3u);
+  ASSERT_EQ(draws.size(), 4u);
+  EXPECT_EQ(draws[0].result, D3DERR_INVALIDCALL);
+  draws.erase(draws.begin());
   EXPECT_EQ(draws[0].source, (RECT{4, 0, 8, 4}));
   EXPECT_FLOAT_EQ(draws[0].x, 10); EXPECT_FLOAT_EQ(draws[0].y, 20);
   EXPECT_FLOAT_EQ(draws[0].scaleX, 2);
