@@ -147,6 +147,7 @@ void LinkBoard::StartOneHand()
 
 void LinkBoard::FreeGrid()
 {
+    ++m_uGridSerial;  // whoever holds cell pointers learns that they are gone
     m_Nodes.clear();
     m_Nodes.shrink_to_fit();
 }

@@ -68,15 +68,40 @@ public:
     void Draw(CGame& scene) override;
 };
 
+class LinkBoard;
+
+// One piece of a drawn link line: a frame of the line sheet with its top-left corner.
+struct LinePiece {
+    int32_t frame = 0;
+    float x = 0.0f;
+    float y = 0.0f;
+};
+
 // One candidate link path. `first` is the tile with the smaller column (the smaller row for
 // two tiles of one column), `second` the other, whichever was clicked first. `cells` holds the
 // cell indexes between them in path order; the corner where two straight segments meet is
 // recorded twice. `drawn` is left 0 by the search; the removal animation uses it.
+//
+// The line sheet holds ten frames: 0-3 half lines on the left, top, right and bottom side of a
+// cell, 4 horizontal, 5 vertical, 6-9 corners joining left-top, top-right, right-bottom and
+// bottom-left.
 struct LinkPath {
     CNode* first = nullptr;
     CNode* second = nullptr;
     std::vector<int16_t> cells;
     int32_t drawn = 0;
+
+    // The cells with repeated neighbours dropped (every cell once).
+    std::vector<int16_t> DistinctCells() const;
+    // Line-sheet frames for a path with cells, on a board of `cols` columns: one for the first
+    // tile, one per distinct cell, one for the second tile. Empty without cells or tiles.
+    void LineFrames(int32_t cols, std::vector<int32_t>& codes) const;
+    // Where the line is drawn on `board`: nothing while drawn is 0; two half lines for
+    // neighbouring tiles of one row or column; otherwise the frames of LineFrames at the first
+    // tile, the cells and the second tile. Cells the board does not have are left out.
+    void LinePieces(const LinkBoard& board, std::vector<LinePiece>& out) const;
+    // Draws the pieces from the scene's line sheet, scaled from a line frame to a board cell.
+    void DrawLine(CGame& scene) const;
 };
 
 using LinkPathList = std::vector<LinkPath>;
