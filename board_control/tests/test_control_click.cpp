@@ -331,6 +331,10 @@ TEST_F(Control, InitTableAgainReplacesTheScene) {
   ctl_->StartOneHand();
   ctl_->InitCommNodes(0, 4, 4, kBoardCount, reinterpret_cast<intptr_t>(kBoard));
   EXPECT_EQ(G().m_Board.CellWidth(), 50);
+  // The scene keeps the control window's font, the dialog's "黑体".
+  platform::win::FontInfo font;
+  ASSERT_TRUE(platform::win::GetFontInfo(G().m_hFont, &font));
+  EXPECT_EQ(font.face, "黑体");
   Click(hwnd_, 25, 25);
   Click(hwnd_, 175, 25);
   ASSERT_EQ(events_.size(), 1u);
