@@ -1,0 +1,98 @@
+// Shared state of the window stand-in (not part of its API).
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/base/text.h"
+#include "platform/win/gdi.h"
+#include "platform/win/surface.h"
+#include "platform/win/window.h"
+
+namespace platform::win::detail {
+
+struct NoCaseLess {
+  bool operator()(const std::string& a, const std::string& b) const { return CompareNoCase(a, b) < 0; }
+};
+
+// One value for every handle of every kind, so handles never collide.
+uintptr_t NextHandleValue();
+
+struct WindowClass {
+  std::string name;
+  ATOM atom = 0;
+  UINT style = 0;
+  WNDPROC proc = nullptr;
+  int clsExtra = 0;
+  int wndExtra = 0;
+  HINSTANCE inst = nullptr;
+  HICON icon = nullptr;
+  HCURSOR cursor = nullptr;
+  HBRUSH background = nullptr;
+  std::string menuName;
+  HICON iconSmall = nullptr;
+};
+
+struct Window {
+  HWND handle = nullptr;
+  std::shared_ptr<WindowClass> cls;
+  WNDPROC proc = nullptr;
+  DWORD style = 0;
+  DWORD exStyle = 0;
+  HINSTANCE inst = nullptr;
+  HWND parent = nullptr;  // child windows only
+  HWND owner = nullptr;   // top-level windows only
+  std::vector<HWND> children;  // z-order, top first
+  RECT rect{};  // relative to the parent's client area, or screen
+  int id = 0;
+  LONG_PTR userData = 0;
+  std::vector<unsigned char> extra;
+  std::string text;
+  HFONT font = nullptr;
+  std::map<std::string, HANDLE, NoCaseLess> props;
+  bool destroying = false;
+  bool hasUpdate = false;
+  bool erase = false;
+  RECT update{};
+  std::unique_ptr<Surface> surface;
+  // Dialog data
+  bool isDialog = false;
+  SIZE baseUnits{6, 13};
+  HFONT ownedFont = nullptr;  // the template font a dialog created
+};
+
+struct WindowSystem {
+  std::unordered_map<HWND, std::shared_ptr<Window>> windows;
+  std::vector<HWND> topLevels;  // z-order, top first
+  std::map<std::string, std::vector<std::shared_ptr<WindowClass>>, NoCaseLess> classes;
+  ATOM nextAtom = 0xC000;
+  HWND focus = nullptr;
+  HWND capture = nullptr;
+  HWND active = nullptr;
+  POINT cursorPos{};
+};
+WindowSystem& Ws();
+
+std::shared_ptr<Window> Find(HWND hwnd);
+// Calls a window procedure; an exception is caught and traced here and answers 0.
+LRESULT CallProcGuarded(WNDPROC proc, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+void KillTimersOf(HWND hwnd);
+void ResetTimersAndQueue();
+void ResetInput();
+void ResetGdi();
+void ResetModuleApps();
+void ResetDialogs();
+void DestroyAllWindows();
+void EnsureStandardClasses();
+void DeliverMouse(HWND target, UINT msg, int x, int y, bool viaCapture);
+void UpdateButtonState(UINT msg);
+WPARAM MouseKeyFlags();
+HWND FirstWindowWithUpdate();
+
+// Cursors and icons (GDI handle table).
+HICON MakeCursorObject(HINSTANCE module, int resId, const std::string& name, const std::string& bytes, bool shared);
+
+}  // namespace platform::win::detail
