@@ -157,8 +157,14 @@ TEST_F(ControlHost, PlayThroughTheTypedInterface) {
 
 TEST_F(ControlHost, PlayAndWatchThroughDispatch) {
   AxControl* play = Create(75009);
-  AxControl* watch = Create(75010);
+  // The second one by its class id.
+  std::unique_ptr<AxControl> byClsid;
+  ASSERT_EQ(AxControl::Create("{5412C91D-3E03-412B-92F7-AE762D7C4E2B}", parent_, 75010, RECT{0, 0, 400, 400}, &byClsid),
+            S_OK);
+  AxControl* watch = byClsid.get();
+  controls_.push_back(std::move(byClsid));
   ASSERT_TRUE(play && watch);
+  EXPECT_EQ(GetDlgItem(parent_, 75010), watch->Window());
   std::vector<Event> playEvents, watchEvents, secondSink;
   play->Advise(DIID__ILinkAgainEvents, Recorder(&playEvents));
   play->Advise(DIID__ILinkAgainEvents, Recorder(&secondSink));
