@@ -22,6 +22,7 @@ constexpr IID kIidPerformanceImpl{0x7A61C0E5, 0x52B1, 0x4B8E, {0x9C, 0x3D, 0x11,
 
 std::mutex gRecordLock;
 std::vector<PlayRecord> gRecords;
+std::vector<AudioInitRecord> gInits;
 std::atomic<bool> gFailLoader{false}, gFailPerformance{false};
 
 // ---- the audio device ------------------------------------------------------------------------
@@ -169,7 +170,8 @@ class Performance;
 
 class Segment final : public Object<IDirectMusicSegment8> {
  public:
-  Segment(std::string file, std::shared_ptr<const WaveData> wave) : file_(std::move(file)), wave_(std::move(wave)) {}
+  Segment(std::string name, std::string file, std::shared_ptr<const WaveData> wave)
+      : name_(std::move(name)), file_(std::move(file)), wave_(std::move(wave)) {}
 
   HRESULT QueryInterface(REFIID riid, void** ppv) override {
     return Answer(riid, ppv, IID_IDirectMusicSegment8, this, kIidSegmentImpl);
@@ -186,13 +188,14 @@ class Segment final : public Object<IDirectMusicSegment8> {
   HRESULT Download(IUnknown* target) override;
   HRESULT Unload(IUnknown* target) override;
 
+  const std::string& name() const { return name_; }
   const std::string& file() const { return file_; }
   const std::shared_ptr<const WaveData>& wave() const { return wave_; }
   DWORD repeats() const { return repeats_; }
   bool DownloadedTo(const Performance* p) const;
 
  private:
-  std::string file_;
+  std::string name_, file_;
   std::shared_ptr<const WaveData> wave_;
   DWORD repeats_ = 0;
   std::vector<uint64_t> downloads_;  // ids of the performances
@@ -204,10 +207,14 @@ class Performance final : public Object<IDirectMusicPerformance8> {
     return Answer(riid, ppv, IID_IDirectMusicPerformance8, this, kIidPerformanceImpl);
   }
 
-  HRESULT InitAudio(IDirectMusic** music, IDirectSound** sound, HWND, DWORD, DWORD, DWORD, void*) override {
+  HRESULT InitAudio(IDirectMusic** music, IDirectSound** sound, HWND window, DWORD pathType, DWORD channels,
+                    DWORD flags, void*) override {
     if (initialised_) return DMUS_E_ALREADY_INITED;
-    if (music) *music = nullptr;
-    if (sound) *sound = nullptr;
+    AudioInitRecord rec{window, pathType, channels, flags, music && *music, sound && *sound};
+    {
+      std::lock_guard g(gRecordLock);
+      gInits.push_back(rec);
+    }
     initialised_ = true;
     audible_ = Mixer::Get().Open();
     return S_OK;
@@ -220,7 +227,7 @@ class Performance final : public Object<IDirectMusicPerformance8> {
     Segment* seg = nullptr;
     if (!source || FAILED(source->QueryInterface(kIidSegmentImpl, reinterpret_cast<void**>(&seg))) || !seg)
       return E_POINTER;
-    PlayRecord r{seg->file(), seg->repeats(), flags, seg->DownloadedTo(this), audible_};
+    PlayRecord r{seg->name(), seg->file(), seg->repeats(), flags, seg->DownloadedTo(this), audible_};
     {
       std::lock_guard g(gRecordLock);
       gRecords.push_back(r);
@@ -305,7 +312,8 @@ class Loader final : public Object<IDirectMusicLoader8> {
     *object = nullptr;
     if (!filePath || !*filePath) return DMUS_E_LOADER_NOFILENAME;
     if (classId != CLSID_DirectMusicSegment) return REGDB_E_CLASSNOTREG;
-    std::string name = Utf16ToCp936(filePath);
+    const std::string given = Utf16ToCp936(filePath);
+    std::string name = given;
     if (!IsAbsolute(name) && !folder_.empty()) {
       bool sep = folder_.back() == '\\' || folder_.back() == '/';
       name = folder_ + (sep ? "" : "\\") + name;
@@ -314,7 +322,7 @@ class Loader final : public Object<IDirectMusicLoader8> {
     if (!ReadWholeFile(name, &bytes)) return DMUS_E_LOADER_FAILEDOPEN;
     auto wave = std::make_shared<WaveData>();
     if (!ParseWave(bytes, wave.get())) return DMUS_E_UNSUPPORTED_STREAM;
-    auto* seg = new Segment(name, std::move(wave));
+    auto* seg = new Segment(given, name, std::move(wave));
     HRESULT hr = seg->QueryInterface(iid, object);
     seg->Release();
     return hr;
@@ -331,9 +339,15 @@ std::vector<PlayRecord> PlayedSounds() {
   return gRecords;
 }
 
+std::vector<AudioInitRecord> AudioInits() {
+  std::lock_guard g(gRecordLock);
+  return gInits;
+}
+
 void ClearPlayedSounds() {
   std::lock_guard g(gRecordLock);
   gRecords.clear();
+  gInits.clear();
 }
 
 void SetCreateFailure(bool loaderFails, bool performanceFails) {

@@ -102,6 +102,7 @@ namespace platform::sound {
 
 // One play of a segment, in the order they happened.
 struct PlayRecord {
+  std::string name;        // the file name given to the loader (cp936)
   std::string file;        // the file the segment was loaded from, as the loader resolved it (cp936)
   DWORD repeats = 0;       // repeat count at the time of the play
   DWORD flags = 0;         // play flags
@@ -110,6 +111,16 @@ struct PlayRecord {
 };
 
 PLATFORM_API std::vector<PlayRecord> PlayedSounds();
+
+// One successful InitAudio of a performance, with its arguments.
+struct AudioInitRecord {
+  HWND window = nullptr;
+  DWORD pathType = 0, channels = 0, flags = 0;
+  bool musicGiven = false, soundGiven = false;  // whether DirectMusic / DirectSound objects were passed
+};
+PLATFORM_API std::vector<AudioInitRecord> AudioInits();
+
+// Forgets the plays and the audio set-ups recorded so far.
 PLATFORM_API void ClearPlayedSounds();
 
 // Test hooks: make the creation of the loader or of the performance fail (until reset).

@@ -72,8 +72,16 @@ class DirectMusic : public ::testing::Test {
 };
 
 TEST_F(DirectMusic, PlaysALoadedWaveAndRecordsIt) {
-  ASSERT_EQ(perf_->InitAudio(nullptr, nullptr, nullptr, DMUS_APATH_SHARED_STEREOPLUSREVERB, 64, DMUS_AUDIOF_ALL,
+  HWND window = reinterpret_cast<HWND>(uintptr_t(0x1234));
+  ASSERT_EQ(perf_->InitAudio(nullptr, nullptr, window, DMUS_APATH_SHARED_STEREOPLUSREVERB, 64, DMUS_AUDIOF_ALL,
                              nullptr), S_OK);
+  auto inits = AudioInits();
+  ASSERT_EQ(inits.size(), 1u);
+  EXPECT_EQ(inits[0].window, window);
+  EXPECT_EQ(inits[0].pathType, 1u);
+  EXPECT_EQ(inits[0].channels, 64u);
+  EXPECT_EQ(inits[0].flags, 63u);
+  EXPECT_FALSE(inits[0].musicGiven || inits[0].soundGiven);
   IDirectMusicSegment8* seg = nullptr;
   // The file name differs in case from the file: found all the same.
   ASSERT_EQ(Load("sound53.wav", &seg), S_OK);
@@ -86,6 +94,7 @@ TEST_F(DirectMusic, PlaysALoadedWaveAndRecordsIt) {
 
   auto played = PlayedSounds();
   ASSERT_EQ(played.size(), 2u);
+  EXPECT_EQ(played[0].name, "sound53.wav");
   EXPECT_EQ(played[0].file, WinFolder() + "\\sound53.wav");
   EXPECT_EQ(played[0].repeats, 1u);
   EXPECT_EQ(played[0].flags, 0u);
