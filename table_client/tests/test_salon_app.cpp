@@ -354,6 +354,26 @@ TEST_F(SalonApp, EveryMethodAnswersTheSameByDispatchIdAsByInterface) {
   game->Release();
 }
 
+TEST(AdvMessage, TheLobbysStyleBytesAreBoundedAndTheFaceStaysTerminated) {
+  BIG_GAMESTR info;
+  std::memset(info.str, 'A', sizeof info.str);
+  const ChatTextStyle defaults;
+  struct Case {
+    SHORT size;
+    bool faceCopied;
+    bool colourCopied;
+  } cases[] = {{-5, false, false}, {0, false, false}, {8, false, false}, {28, true, false}, {44, true, true},
+               {500, true, true}};
+  for (const Case& c : cases) {
+    ChatTextStyle s = AdvMessageStyle(&info, c.size);
+    EXPECT_EQ(s.face[ChatTextStyle::kFaceSize - 1], '\0') << c.size;
+    EXPECT_EQ(std::string(s.face), c.faceCopied ? std::string(19, 'A') : std::string(defaults.face)) << c.size;
+    EXPECT_EQ(s.colour, c.colourCopied ? 0x41414141u : defaults.colour) << c.size;
+  }
+  ChatTextStyle none = AdvMessageStyle(nullptr, 44);
+  EXPECT_EQ(std::string(none.face), std::string(defaults.face));
+}
+
 TEST_F(SalonApp, PersonLookupsAndLevelNames) {
   TableStartupSettings& s = theApp.Settings();
   PERSON a = Person(1, "a", 4), b = Person(2, "b", 4), w = Person(3, "w", 5);
