@@ -41,8 +41,8 @@ LRESULT LoggingProc(HWND h, UINT m, WPARAM w, LPARAM l) {
 class Windows : public ::testing::Test {
  protected:
   void SetUp() override {
+    g_log = &log_;  // the reset below destroys the windows of the test before
     t::ResetWindowSystem();
-    g_log = &log_;
     static bool registered = false;
     if (!registered) {
       WNDCLASSA wc{};
