@@ -79,6 +79,7 @@ SocketCore::SocketCore(LoopHooks hooks, StatusHandler onStatus, DataHandler onDa
 }
 
 SocketCore::~SocketCore() {
+  *m_alive = false;
   CloseSocket();
   Wipe(m_proxyUser);
   Wipe(m_proxyPassword);
@@ -105,8 +106,10 @@ void SocketCore::RunDeferred() {
   (void)r;
   auto work = std::move(m_deferred);
   m_deferred.clear();
+  const std::shared_ptr<bool> alive = m_alive;
   for (auto& [generation, fn] : work) {
     // Work of a connection that has been closed since is dropped.
+    if (!*alive) return;
     if (generation == m_generation) fn();
   }
 }
@@ -192,13 +195,27 @@ void SocketCore::Fail() {
   m_out.clear();
   m_reply.clear();
   m_pending = 0;
-  if (m_onStatus) m_onStatus(kStatusFailed);
+  FireStatus(kStatusFailed);
 }
 
 void SocketCore::Opened() {
   m_state = State::kOpen;
   UpdateWatch();
-  if (m_onStatus) m_onStatus(kStatusConnected);
+  FireStatus(kStatusConnected);
+}
+
+bool SocketCore::FireStatus(int16_t status) {
+  const std::shared_ptr<bool> alive = m_alive;
+  const uint64_t generation = m_generation;
+  if (m_onStatus) m_onStatus(status);
+  return *alive && generation == m_generation;
+}
+
+bool SocketCore::FireData(const uint8_t* data, int32_t length) {
+  const std::shared_ptr<bool> alive = m_alive;
+  const uint64_t generation = m_generation;
+  if (m_onData) m_onData(data, length);
+  return *alive && generation == m_generation;
 }
 
 void SocketCore::SetUp(int32_t idleMs) {
@@ -225,6 +242,7 @@ void SocketCore::UpdateWatch() {
 }
 
 void SocketCore::OnSocket(short revents) {
+  const std::shared_ptr<bool> alive = m_alive;
   const uint64_t generation = m_generation;
   switch (m_state) {
     case State::kConnecting:
@@ -232,13 +250,13 @@ void SocketCore::OnSocket(short revents) {
       return;
     case State::kProxy:
       if (revents & POLLOUT) FlushOut();
-      if (generation == m_generation && m_state == State::kProxy &&
+      if (*alive && generation == m_generation && m_state == State::kProxy &&
           (revents & (POLLIN | POLLHUP | POLLERR)))
         ReadProxyReply();
       return;
     case State::kOpen:
       if (revents & POLLOUT) FlushOut();
-      if (generation != m_generation || m_state != State::kOpen) return;
+      if (!*alive || generation != m_generation || m_state != State::kOpen) return;
       if (revents & (POLLIN | POLLHUP | POLLERR)) ReadForRequest();
       return;
     default:
@@ -339,8 +357,9 @@ void SocketCore::StartProxyStage() {
       Fail();
       return;
   }
+  const std::shared_ptr<bool> alive = m_alive;
   FlushOut();
-  if (m_state == State::kProxy) UpdateWatch();
+  if (*alive && m_state == State::kProxy) UpdateWatch();
 }
 
 void SocketCore::ReadProxyReply() {
@@ -431,8 +450,10 @@ bool SocketCore::ParseProxyReply() {
   m_reply.clear();
   m_out.clear();
   m_in = std::move(rest);
-  Opened();
-  if (!m_in.empty()) Defer([this] { TryDeliver(); });
+  const bool pendingBytes = !m_in.empty();
+  m_state = State::kOpen;
+  UpdateWatch();
+  if (FireStatus(kStatusConnected) && pendingBytes) Defer([this] { TryDeliver(); });
   return true;
 }
 
@@ -491,8 +512,7 @@ void SocketCore::ReadForRequest() {
     m_state = State::kLost;
     break;
   }
-  TryDeliver();
-  if (m_state == State::kOpen) UpdateWatch();
+  TryDeliver();  // updates the watch itself while the connection stays open
 }
 
 void SocketCore::TryDeliver() {
@@ -501,9 +521,7 @@ void SocketCore::TryDeliver() {
     std::vector<uint8_t> chunk(m_in.begin(), m_in.begin() + n);
     m_in.erase(m_in.begin(), m_in.begin() + n);
     m_pending = 0;
-    const uint64_t generation = m_generation;
-    if (m_onData) m_onData(chunk.data(), n);
-    if (generation != m_generation) return;  // closed or reconnected by the handler
+    if (!FireData(chunk.data(), n)) return;  // closed, reconnected or destroyed by the handler
   }
   if (m_state == State::kLost && m_pending > 0) {
     // The request can never be met.
@@ -511,7 +529,7 @@ void SocketCore::TryDeliver() {
     m_in.clear();
     m_state = State::kIdle;
     ++m_generation;
-    if (m_onStatus) m_onStatus(kStatusLost);
+    FireStatus(kStatusLost);
     return;
   }
   if (m_state == State::kOpen) UpdateWatch();

@@ -7,6 +7,7 @@
 // - Receive(n) asks for exactly n further bytes, delivered in one data event; a new request
 //   replaces a pending one. Bytes are read from the socket only while a request waits for
 //   them, so a peer that sends more than the table asks for is held back by TCP itself.
+// - Handlers may call any operation, Close and the destructor included.
 // - Close ends everything: no event of the closed connection arrives afterwards.
 // - A connection lost after status 1 (closed by the peer or failed) raises status 5 once the
 //   bytes that arrived before the loss have been asked for: the table then drops what the
@@ -19,6 +20,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -87,7 +89,13 @@ class SocketCore {
   void RunDeferred();
   void TryDeliver();
   void CloseSocket();
+  // Calls a handler; answers false when the handler destroyed this object or started
+  // another connection (the caller must then touch nothing more).
+  bool FireStatus(int16_t status);
+  bool FireData(const uint8_t* data, int32_t length);
 
+  // Cleared by the destructor: a handler may destroy the object that called it.
+  std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
   LoopHooks m_hooks;
   StatusHandler m_onStatus;
   DataHandler m_onData;

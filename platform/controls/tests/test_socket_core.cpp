@@ -137,6 +137,35 @@ TEST_F(Socket, NoDataEventAfterClose) {
   EXPECT_EQ(statuses, (std::vector<int16_t>{1}));
 }
 
+TEST_F(Socket, HandlersMayDestroyTheControl) {
+  // From the data event, with more bytes buffered than asked for.
+  ASSERT_TRUE(ConnectDirect());
+  SendEnterTable(1);
+  onData = [this](const uint8_t*, int32_t) { sock.reset(); };
+  ASSERT_TRUE(sock->Receive(8));
+  ASSERT_TRUE(loop.Until([&] { return !events.empty(); }));
+  loop.Rounds(10);
+  EXPECT_EQ(events.size(), 1u);
+  EXPECT_EQ(loop.WatchedCount(), 0u);
+
+  // From the status events, success and failure alike.
+  for (int32_t port : {static_cast<int32_t>(server->Port()), 0}) {
+    statuses.clear();
+    sock = std::make_unique<SocketCore>(
+        loop.Hooks(),
+        [this](int16_t s) {
+          statuses.push_back(s);
+          sock.reset();
+        },
+        nullptr);
+    sock->Connect("127.0.0.1", port);
+    ASSERT_TRUE(loop.Until([&] { return !statuses.empty(); }));
+    loop.Rounds(5);
+    EXPECT_EQ(statuses.size(), 1u);
+    EXPECT_EQ(loop.WatchedCount(), 0u);
+  }
+}
+
 TEST_F(Socket, FailedConnectionsReportStatusZeroLater) {
   // Nothing listens on this port any more.
   int probe = socket(AF_INET, SOCK_STREAM, 0);
