@@ -301,6 +301,7 @@ std::vector<DrawRecord> TakeDrawRecords(IDirect3DDevice9* device) {
   if (!d) return {};
   std::vector<DrawRecord> r;
   r.swap(d->records());
+  d->records().reserve(r.size());  // the next frame records about as much again
   return r;
 }
 PixelView BackBuffer(IDirect3DDevice9* device) {

@@ -94,6 +94,11 @@ ClipRect Intersect(ClipRect a, ClipRect b) {
           std::min(a.bottom, b.bottom)};
 }
 
+inline int FloorInt(double v) {
+  int i = static_cast<int>(v);
+  return v < i ? i - 1 : i;
+}
+
 struct Tap {
   int i0, i1;
   uint32_t f;  // weight of i1, 0..256
@@ -102,13 +107,12 @@ struct Tap {
 // The source taps of one destination coordinate along one axis.
 inline Tap MakeTap(double u, int n, Filter filter) {
   if (filter == Filter::Point) {
-    int i = std::clamp(static_cast<int>(std::floor(u)), 0, n - 1);
+    int i = std::clamp(FloorInt(u), 0, n - 1);
     return {i, i, 0};
   }
   double c = u - 0.5;
-  double fl = std::floor(c);
-  int i0 = static_cast<int>(fl);
-  uint32_t f = static_cast<uint32_t>((c - fl) * 256.0 + 0.5);
+  int i0 = FloorInt(c);
+  uint32_t f = static_cast<uint32_t>((c - i0) * 256.0 + 0.5);
   if (f >= 256) {
     f = 0;
     ++i0;
@@ -122,8 +126,8 @@ inline Tap MakeTap(double u, int n, Filter filter) {
 // The destination pixels whose centres fall inside [a, b) (either order) along one axis.
 inline void Span(double a, double b, int* lo, int* hi) {
   if (a > b) std::swap(a, b);
-  *lo = static_cast<int>(std::ceil(a - 0.5));
-  *hi = static_cast<int>(std::ceil(b - 0.5));
+  *lo = -FloorInt(0.5 - a);
+  *hi = -FloorInt(0.5 - b);
 }
 
 }  // namespace
@@ -172,14 +176,61 @@ void Blit(PixelView dst, const BlitOp& op, ClipRect clip) {
       return;
     }
 
-    std::vector<Tap> cols(x1 - x0);
-    for (int x = x0; x < x1; ++x) cols[x - x0] = MakeTap((x + 0.5 - op.dx) / op.m11, w, op.filter);
+    thread_local std::vector<Tap> cols;
+    cols.resize(x1 - x0);
+    const double invX = 1.0 / op.m11, invY = 1.0 / op.m22;
+    for (int x = x0; x < x1; ++x) cols[x - x0] = MakeTap((x + 0.5 - op.dx) * invX, w, op.filter);
+    const bool plain = op.modulate == 0xFFFFFFFFu;
+    if (op.filter == Filter::Linear && plain && op.blend && keepA) {
+      // Two-pass bilinear in 16-bit lanes with 7-bit weights, then source-over.
+      struct alignas(16) Weights8 {
+        int16_t v[8];
+      };
+      thread_local std::vector<Weights8> colWeights;
+      colWeights.resize(x1 - x0);
+      for (int x = x0; x < x1; ++x) {
+        const int16_t f = static_cast<int16_t>((cols[x - x0].f + 1) >> 1), nf = static_cast<int16_t>(128 - f);
+        colWeights[x - x0] = Weights8{{nf, nf, nf, nf, f, f, f, f}};
+      }
+      const __m128i zero = _mm_setzero_si128(), c64 = _mm_set1_epi16(64), c255 = _mm_set1_epi16(255),
+                    c128 = _mm_set1_epi16(128);
+      for (int y = y0; y < y1; ++y) {
+        Tap ty = MakeTap((y + 0.5 - op.dy) * invY, h, op.filter);
+        const uint32_t* r0 = base + static_cast<ptrdiff_t>(ty.i0) * op.srcStride;
+        const uint32_t* r1 = base + static_cast<ptrdiff_t>(ty.i1) * op.srcStride;
+        const short fy = static_cast<short>((ty.f + 1) >> 1);
+        const __m128i wy = _mm_set1_epi16(fy), nwy = _mm_set1_epi16(static_cast<short>(128 - fy));
+        uint32_t* d = dst.row(y);
+        for (int x = x0; x < x1; ++x) {
+          const Tap& tx = cols[x - x0];
+          const uint64_t top = r0[tx.i0] | (static_cast<uint64_t>(r0[tx.i1]) << 32);
+          const uint64_t bot = r1[tx.i0] | (static_cast<uint64_t>(r1[tx.i1]) << 32);
+          __m128i a = _mm_unpacklo_epi8(_mm_cvtsi64_si128(static_cast<long long>(top)), zero);
+          __m128i b = _mm_unpacklo_epi8(_mm_cvtsi64_si128(static_cast<long long>(bot)), zero);
+          __m128i v = _mm_srli_epi16(
+              _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(a, nwy), _mm_mullo_epi16(b, wy)), c64), 7);
+          __m128i hsum = _mm_mullo_epi16(v, _mm_load_si128(reinterpret_cast<const __m128i*>(colWeights[x - x0].v)));
+          hsum = _mm_add_epi16(hsum, _mm_srli_si128(hsum, 8));
+          __m128i s16 = _mm_srli_epi16(_mm_add_epi16(hsum, c64), 7);
+          const int alpha = _mm_extract_epi16(s16, 3);
+          if (alpha == 0) continue;
+          if (alpha < 255) {
+            __m128i d16 = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(d[x])), zero);
+            __m128i a16 = _mm_shufflelo_epi16(s16, 0xFF);
+            __m128i t = _mm_add_epi16(
+                _mm_add_epi16(_mm_mullo_epi16(s16, a16), _mm_mullo_epi16(d16, _mm_sub_epi16(c255, a16))), c128);
+            s16 = _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+          }
+          d[x] = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(s16, s16))) | 0xFF000000u;
+        }
+      }
+      return;
+    }
     for (int y = y0; y < y1; ++y) {
       Tap ty = MakeTap((y + 0.5 - op.dy) / op.m22, h, op.filter);
       const uint32_t* r0 = base + static_cast<ptrdiff_t>(ty.i0) * op.srcStride;
       const uint32_t* r1 = base + static_cast<ptrdiff_t>(ty.i1) * op.srcStride;
       uint32_t* d = dst.row(y);
-      const bool plain = op.modulate == 0xFFFFFFFFu;
       for (int x = x0; x < x1; ++x) {
         const Tap& tx = cols[x - x0];
         uint32_t p = op.filter == Filter::Point

@@ -7,6 +7,7 @@
 #include FT_TRUETYPE_TABLES_H
 
 #include <algorithm>
+#include <cstdlib>
 #include <cmath>
 #include <map>
 #include <mutex>
@@ -62,7 +63,12 @@ FontFile Match(const std::string& familyUtf8, int weight, bool italic) {
   auto key = std::make_tuple(familyUtf8, wantBold, italic);
   if (auto it = cache.find(key); it != cache.end()) return it->second;
   FontFile r;
-  FcInit();
+  static const bool initialised = [] {
+    FcInit();
+    std::atexit(FcFini);  // gives back fontconfig's caches at exit
+    return true;
+  }();
+  (void)initialised;
   FcPattern* pat = FcPatternCreate();
   FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(familyUtf8.c_str()));
   FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>("Noto Sans CJK SC"));
