@@ -55,10 +55,13 @@ TEST_F(Keyboard, ReportsHeldKeysByScanCode) {
   SetUpLikeTheBoard();
   InjectKey(0x20 /* VK_SPACE */, DIK_SPACE, true);
   InjectKey(0x70 /* VK_F1 */, DIK_F1, true);
+  InjectKey(0x26 /* VK_UP */, 0, true);  // an extended key, by its virtual key alone
   uint8_t s[256];
   ASSERT_EQ(Read(s), DI_OK);
   EXPECT_TRUE(s[DIK_SPACE] & 0x80);
   EXPECT_TRUE(s[DIK_F1] & 0x80);
+  EXPECT_TRUE(s[DIK_UP] & 0x80);
+  EXPECT_FALSE(s[DIK_UP & 0x7F] & 0x80);  // not the keypad key that shares its scan code
   EXPECT_FALSE(s[DIK_F2] & 0x80);
   // A held key stays down on every read; a released one is up.
   InjectKey(0x20, DIK_SPACE, false);
