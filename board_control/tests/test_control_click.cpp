@@ -352,6 +352,22 @@ TEST_F(Control, BeforeInitTableEverythingAnswersAndNothingHappens) {
   EXPECT_EQ(obj_->Game(), nullptr);
 }
 
+TEST_F(Control, WindowGoesWithItsParentAndTheControlKeepsAnswering) {
+  Deal();
+  DestroyWindow(parent_);
+  EXPECT_FALSE(IsWindow(hwnd_));
+  EXPECT_EQ(obj_->Window(), nullptr);
+  EXPECT_EQ(G().m_hWnd, nullptr);
+  HWND w = reinterpret_cast<HWND>(1);
+  ComPtr<IControlWindow> cw = ComPtr<IControlWindow>::From(ctl_.Get());
+  EXPECT_EQ(cw->GetControlWindow(&w), E_FAIL);
+  EXPECT_EQ(w, nullptr);
+  SHORT left = 0;
+  EXPECT_EQ(ctl_->GetLeftNum(&left), S_OK);
+  EXPECT_EQ(left, 6);
+  EXPECT_EQ(ctl_->Update(), S_OK);
+}
+
 // Every method of the interface by its dispatch id, with arguments of the declared kinds.
 TEST_F(Control, EveryMethodIsReachableByDispatchId) {
   using namespace platform::com;
