@@ -1,5 +1,6 @@
 #include "table_framework/game_manager.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -82,7 +83,11 @@ void CPtbPokeGameManager::ReadSoundSetting() {
     return;
   }
   value[sizeof value - 1] = 0;
-  m_nSound = std::atoi(value);
+  // The number at the start of the text (none: 0), kept within an int.
+  long long n = std::strtoll(value, nullptr, 10);
+  if (n > INT32_MAX) n = INT32_MAX;
+  if (n < INT32_MIN) n = INT32_MIN;
+  m_nSound = static_cast<int32_t>(n);
 }
 
 void CPtbPokeGameManager::WriteSoundSetting() {
