@@ -203,16 +203,16 @@ Canvas background() {
 }
 
 Canvas stylePreview(int style) {
-  Canvas c(160, 160);
-  for (int y = 0; y < 160; ++y)
-    for (int x = 0; x < 160; ++x) c.at(x, y) = feltAt(x * 3.0f + 0.5f, y * 3.0f + 0.5f, 480);
+  Canvas c(140, 140);
+  for (int y = 0; y < 140; ++y)
+    for (int x = 0; x < 140; ++x) c.at(x, y) = feltAt(x * 3.4f + 0.5f, y * 3.4f + 0.5f, 480);
   // A thin light frame, then nine tiles: one of them selected and one hinted, as in play.
-  c.fill([](float x, float y) { return std::fabs(sdf::roundBox(x, y, 80, 80, 79, 79, 6)) - 0.8f; },
+  c.fill([](float x, float y) { return std::fabs(sdf::roundBox(x, y, 70, 70, 69, 69, 6)) - 0.8f; },
          solid({1, 1, 1, 0.45f}));
   const int types[9] = {0, 13, 26, 3, 15, 39, 8, 21, 34};
   for (int i = 0; i < 9; ++i) {
     int row = i == 4 ? 3 : (i == 6 ? 2 : 0);
-    drawTile(c, 20 + (i % 3) * 40, 20 + (i / 3) * 40, 1.0f, types[i], row, style);
+    drawTile(c, 10 + (i % 3) * 40, 10 + (i / 3) * 40, 1.0f, types[i], row, style);
   }
   return c;
 }

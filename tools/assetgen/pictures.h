@@ -10,7 +10,7 @@ namespace assetgen {
 void drawTile(Canvas& c, int ox, int oy, float s, int type, int row, int style);
 
 Canvas tileSheet(int style);     // 1024 × 512, 40 × 40 frames, 20 per row, 160 frames
-Canvas stylePreview(int style);  // 160 × 160 preview of the style chooser
+Canvas stylePreview(int style);  // 140 × 140 preview of the style chooser
 Canvas smallTiles();             // 256 × 32, 16 × 16 frames, 32 types
 Canvas background();             // 512 × 512 holding a 480 × 480 picture
 Canvas lineSheet();              // 64 × 64, 16 × 16 frames, the ten line pieces on black

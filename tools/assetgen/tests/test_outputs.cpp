@@ -75,8 +75,8 @@ TEST(GeneratedPictures, HaveTheSizesOfTheirSheetDescriptions) {
   struct Case { const char* file; int width, height; bool png; };
   const Case cases[] = {
       {"image/style0/style0.png", 1024, 512, true}, {"image/style1/style1.png", 1024, 512, true},
-      {"image/style2/style2.png", 1024, 512, true}, {"image/style0/show.bmp", 160, 160, false},
-      {"image/style1/show.bmp", 160, 160, false},   {"image/style2/show.bmp", 160, 160, false},
+      {"image/style2/style2.png", 1024, 512, true}, {"image/style0/show.bmp", 140, 140, false},
+      {"image/style1/show.bmp", 140, 140, false},   {"image/style2/show.bmp", 140, 140, false},
       {"image/bk.png", 512, 512, true},             {"image/map.bmp", 256, 32, false},
       {"image/line.bmp", 64, 64, false},            {"image/speak1.bmp", 512, 128, false},
       {"image/score.bmp", 156, 54, false},          {"image/tableborder.bmp", 128, 16, false},
