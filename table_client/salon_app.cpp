@@ -108,15 +108,17 @@ CSalonApp::CSalonApp() : CWinApp("Torvane") {}
 
 CSalonApp::~CSalonApp() = default;
 
-std::string CSalonApp::ProgramFolder() {
+std::string CSalonApp::ProgramPath() {
   std::vector<char> buf(512);
   for (;;) {
     DWORD n = GetModuleFileNameA(nullptr, buf.data(), static_cast<DWORD>(buf.size()));
     if (n == 0) return {};
-    if (n < buf.size() - 1) return FolderOf(std::string(buf.data(), n));
+    if (n < buf.size() - 1) return std::string(buf.data(), n);
     buf.resize(buf.size() * 2);  // no fixed limit on the program's path
   }
 }
+
+std::string CSalonApp::ProgramFolder() { return FolderOf(ProgramPath()); }
 
 BOOL CSalonApp::InitInstance() {
   // 1. Sockets 2.0.
@@ -182,12 +184,7 @@ BOOL CSalonApp::InitInstance() {
 }
 
 BOOL CSalonApp::RegisterServer(bool withScript) {
-  std::string module;
-  {
-    std::vector<char> buf(1024);
-    DWORD n = GetModuleFileNameA(nullptr, buf.data(), static_cast<DWORD>(buf.size()));
-    module.assign(buf.data(), n);
-  }
+  const std::string module = ProgramPath();
   BOOL ok = TRUE;
   if (withScript) {
     HRSRC res = FindResourceA(m_hInstance, MAKEINTRESOURCEA(kRegistryScript), "REGISTRY");

@@ -74,6 +74,8 @@ class CSalonApp : public CWinApp {
 
   // The folder of the program's own file, without the trailing backslash (Windows form).
   static std::string ProgramFolder();
+  // The program's own file (Windows form).
+  static std::string ProgramPath();
 
   // Tests: the frame's window procedure is reachable through the frame handle.
   static constexpr const char* kFrameClass = "TorvaneMainFrame";

@@ -139,6 +139,11 @@ TEST(Lobby, SettingsCrossIStartGameAndTheInvitationsAnswerComesBack) {
   ASSERT_FALSE(lobby.WaitFor("shown").empty());
   EXPECT_EQ(Settings(lobby)["table_windows"], "1");
 
+  // Lines for the open table's chat cross too (the chat part itself comes with the table window).
+  lobby.Send("adv 44 http://adv/line an advert");
+  lobby.Send("im 12 13 hello");
+  EXPECT_EQ(Settings(lobby)["persons"], "3");
+
   // The invitation, agreed by the local player, reaches the lobby as (roomno, isagree, joined_id).
   lobby.Send("join carl 5501");
   EXPECT_EQ(Settings(lobby)["join_question"], "5501");
