@@ -52,12 +52,17 @@ Registry& Reg() {
   return *r;
 }
 
-// The record sizes of dispid, searched over every registered interface (dispids of the
-// interfaces that cross one connection do not collide).
-const std::vector<uint32_t>* RecordsOf(DISPID id) {
+// The record sizes of dispid: in the interface the object was asked for, else in any registered
+// interface that has that dispid.
+const std::vector<uint32_t>* RecordsOf(const IID& iid, DISPID id) {
   Registry& r = Reg();
   std::lock_guard<std::mutex> g(r.lock);
-  for (auto& [iid, m] : r.methods) {
+  auto own = r.methods.find(iid);
+  if (own != r.methods.end()) {
+    auto it = own->second.find(id);
+    return it == own->second.end() ? nullptr : &it->second;
+  }
+  for (auto& [other, m] : r.methods) {
     auto it = m.find(id);
     if (it != m.end()) return &it->second;
   }
@@ -328,11 +333,12 @@ class ServerConnection {
           if (SUCCEEDED(hr) && !disp_) hr = E_NOINTERFACE;
         }
         if (FAILED(hr) && object_) std::exchange(object_, nullptr)->Release();
+        if (SUCCEEDED(hr)) iid_ = f.guid2;
         return Reply(FrameKind::Created, hr);
       }
       case FrameKind::Call: {
         if (!disp_) return Reply(FrameKind::Reply, E_UNEXPECTED);
-        const std::vector<uint32_t>* records = RecordsOf(f.number);
+        const std::vector<uint32_t>* records = RecordsOf(iid_, f.number);
         std::vector<std::unique_ptr<std::string>> keep;
         std::vector<VARIANT> inOrder;
         for (size_t i = 0; i < f.values.size(); ++i) {
@@ -389,6 +395,7 @@ class ServerConnection {
   IClassFactory* factory_;
   IUnknown* object_ = nullptr;
   IDispatch* disp_ = nullptr;
+  IID iid_{};  // the interface the client asked for
   std::map<DWORD, IConnectionPoint*> advised_;
   std::vector<EventForwarder*> sinks_;
   InBuffer in_;
@@ -499,7 +506,7 @@ class ClientProxy final : public IDispatch, public IConnectionPointContainer, pu
   HRESULT Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result, EXCEPINFO*,
                  UINT*) override {
     if (fd_ < 0) return RPC_E_DISCONNECTED;
-    const std::vector<uint32_t>* records = RecordsOf(id);
+    const std::vector<uint32_t>* records = RecordsOf(iid_, id);
     Frame f;
     f.kind = FrameKind::Call;
     f.number = id;
@@ -553,6 +560,7 @@ class ClientProxy final : public IDispatch, public IConnectionPointContainer, pu
     f.guid2 = riid;
     Frame reply;
     HRESULT hr = Roundtrip(f, FrameKind::Created, &reply);
+    if (SUCCEEDED(hr) && SUCCEEDED(reply.number)) iid_ = riid;
     return FAILED(hr) ? hr : reply.number;
   }
 
@@ -644,6 +652,7 @@ class ClientProxy final : public IDispatch, public IConnectionPointContainer, pu
   ULONG refs_ = 1;
   int fd_;
   int pid_;
+  IID iid_{};  // the interface the object was created for
   InBuffer in_;
   std::map<IID, ProxyConnectionPoint*> points_;
   std::map<DWORD, IDispatch*> sinks_;
