@@ -57,6 +57,7 @@ struct Window {
   bool hasUpdate = false;
   bool erase = false;
   RECT update{};
+  uint64_t invalidations = 0;  // counts InvalidateRect calls
   std::unique_ptr<Surface> surface;
   // Dialog data
   bool isDialog = false;

@@ -280,9 +280,13 @@ LRESULT DispatchMessageA(const MSG* msg) {
     return 0;
   }
   if (!msg->hwnd) return 0;
-  LRESULT r = SendMessageA(msg->hwnd, msg->message, msg->wParam, msg->lParam);
+  uint64_t before = 0;
   if (msg->message == WM_PAINT)
-    if (auto w = Find(msg->hwnd)) w->hasUpdate = false;  // a window that does not paint is not asked again
+    if (auto w = Find(msg->hwnd)) before = w->invalidations;
+  LRESULT r = SendMessageA(msg->hwnd, msg->message, msg->wParam, msg->lParam);
+  // A window that does not validate is not asked again, unless it invalidated itself anew.
+  if (msg->message == WM_PAINT)
+    if (auto w = Find(msg->hwnd); w && w->invalidations == before) w->hasUpdate = false;
   return r;
 }
 

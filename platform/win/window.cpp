@@ -956,6 +956,7 @@ BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase) {
   if (w->hasUpdate) UnionRect(&w->update, &w->update, &r);
   else w->update = r;
   w->hasUpdate = true;
+  ++w->invalidations;
   w->erase = w->erase || erase;
   return TRUE;
 }
@@ -984,8 +985,9 @@ BOOL UpdateWindow(HWND hwnd) {
   auto w = Find(hwnd);
   if (!w) return FALSE;
   if (w->hasUpdate && IsWindowVisible(hwnd)) {
+    uint64_t before = w->invalidations;
     SendMessageA(hwnd, WM_PAINT, 0, 0);
-    if (auto still = Find(hwnd)) still->hasUpdate = false;
+    if (auto still = Find(hwnd); still && still->invalidations == before) still->hasUpdate = false;
   }
   return TRUE;
 }

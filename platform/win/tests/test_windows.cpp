@@ -206,3 +206,54 @@ TEST_F(Windows, MessageBoxesAreRecordedAndAnswered) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Painting, PaintMessagesComeWhenIdleAndOnlyWhileInvalid) {
+  t::ResetWindowSystem();
+  static int paints = 0, erases = 0;
+  static bool again = false;
+  paints = erases = 0;
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = [](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+    if (m == WM_PAINT) {
+      ++paints;
+      PAINTSTRUCT ps;
+      BeginPaint(h, &ps);
+      EndPaint(h, &ps);
+      if (again) {
+        again = false;
+        InvalidateRect(h, nullptr, FALSE);  // an animation asks for the next frame
+      }
+      return 0;
+    }
+    if (m == WM_ERASEBKGND) {
+      ++erases;
+      return 1;
+    }
+    return DefWindowProcA(h, m, w, l);
+  };
+  wc.lpszClassName = "TestPaint";
+  static bool once = RegisterClassA(&wc) != 0;
+  ASSERT_TRUE(once);
+  HWND h = CreateWindowExA(0, "TestPaint", "", WS_POPUP | WS_VISIBLE, 0, 0, 20, 20, nullptr, nullptr, nullptr,
+                           nullptr);
+  EXPECT_EQ(t::PumpMessages(), 1);
+  EXPECT_EQ(paints, 1);
+  EXPECT_EQ(erases, 1);
+  EXPECT_EQ(t::PumpMessages(), 0);  // valid now: no more paints
+  again = true;
+  InvalidateRect(h, nullptr, FALSE);
+  EXPECT_EQ(t::PumpMessages(), 2);
+  EXPECT_EQ(erases, 1);
+  ShowWindow(h, SW_HIDE);
+  InvalidateRect(h, nullptr, TRUE);
+  EXPECT_EQ(t::PumpMessages(), 0);  // hidden windows are not painted
+  InvalidateRect(h, nullptr, TRUE);
+  ShowWindow(h, SW_SHOWNA);
+  UpdateWindow(h);
+  EXPECT_EQ(paints, 4);
+  EXPECT_EQ(t::PumpMessages(), 0);
+}
+
+}  // namespace
