@@ -699,9 +699,15 @@ int Spawn(const std::string& program) {
   std::string arg0 = program;
   std::string arg1 = "-Embedding";
   char* argv[] = {arg0.data(), arg1.data(), nullptr};
+  // The server reads nothing from the client's input; its output and traces go where the
+  // client's go.
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
   pid_t pid = -1;
-  if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ) != 0) return -1;
-  return pid;
+  int rc = posix_spawn(&pid, program.c_str(), &fa, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&fa);
+  return rc == 0 ? pid : -1;
 }
 
 void MakeFolder(const std::string& path) {
