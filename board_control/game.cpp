@@ -1,4 +1,4 @@
-// CGame, the control part: board operations, clicks, links, selection.
+// CGame, the control part: board operations, clicks, links, selection, animation timers.
 #include "board_control/game.h"
 
 #include <cstring>
@@ -14,28 +14,36 @@ const char* CGame::SoundFile(Sound s) { return s >= 0 && s < SoundCount ? kSound
 CGame::CGame() = default;
 
 CGame::~CGame() {
+  if (m_pKeyboard) {
+    m_pKeyboard->Unacquire();
+    m_pKeyboard->Release();
+    m_pKeyboard = nullptr;
+  }
+  if (m_pInput) {
+    m_pInput->Release();
+    m_pInput = nullptr;
+  }
+  ReleaseDevice();
+  if (m_pPerformance) m_pPerformance->CloseDown();
+  if (m_pLoader) {
+    m_pLoader->Release();
+    m_pLoader = nullptr;
+  }
+  if (m_pPerformance) {
+    m_pPerformance->Release();
+    m_pPerformance = nullptr;
+  }
+  StopAnimations();
   if (m_hWnd && IsWindow(m_hWnd)) KillTimer(m_hWnd, kKeyboardTimer);
-}
-
-bool CGame::InitDevice(HWND hwnd, int32_t tableWidth, int32_t tableHeight, HFONT font) {
-  m_Board.SetTableSize(tableWidth, tableHeight);
-  m_hWnd = hwnd;
-  m_hFont = font;
-  // No drawing device exists yet: frames are skipped.
-  return false;
 }
 
 void CGame::SetBorder(int16_t border) {
   m_nBorder = border;
-  m_nBorderTableWidth = m_Board.TableWidth();
-  m_nBorderTableHeight = m_Board.TableHeight();
-  m_nBorderSheetBorder = border;
+  m_Border.SetSize(m_Board.TableWidth(), m_Board.TableHeight(), border);
   m_Board.SetBorder(border);
 }
 
 void CGame::SetNodeSize(int16_t width, int16_t height) { m_Board.SetNodeSize(width, height); }
-
-void CGame::Render() { ++m_nFramesRequested; }
 
 void CGame::CheckSelection() {
   if (m_nSelected < 0) return;
@@ -80,7 +88,8 @@ void CGame::HelpByFriend(const NodeEntry* start, const NodeEntry* end) {
 
 void CGame::StartOneHand() {
   m_bInputLocked = 0;
-  // The removal animations are dropped with the grid (none run yet).
+  StopAnimations();
+  m_Animations.clear();
   m_nSelected = -1;
   m_Board.StartOneHand();
   ShowScore(0, 0, 0, 0);
@@ -98,11 +107,10 @@ bool CGame::SystemHelp() {
 void CGame::ShowScore(int16_t isshow, int16_t sort, int16_t width, int16_t height) {
   if (isshow == 1) {
     m_bShowBanner = 1;
-    m_nRank = sort;
-    m_nBannerWidth = width;
-    m_nBannerHeight = height;
+    m_Banner.m_nRank = sort;
+    m_Banner.SetSize(width, height);
   } else {
-    m_nRank = -1;
+    m_Banner.m_nRank = -1;
     m_bShowBanner = 0;
   }
 }
@@ -114,19 +122,28 @@ void CGame::SetBkColor(int16_t r, int16_t g, int16_t b, int16_t a) {
 
 void CGame::SetResourceDir(const char* folder) {
   m_strResourceDir = folder ? folder : "";
-  // The background "<folder>\image\bk.png" is loaded by the scene's sheets.
+  LoadBackground();
 }
 
-void CGame::EnableSound(bool enable) {
-  for (auto& e : m_bSoundEnabled) e = enable ? 1 : 0;
+void CGame::StartRemoval(const LinkPath& path) {
+  ++m_nRemovalsStarted;
+  LinkAnimation* record = nullptr;
+  for (size_t i = 0; i < m_Animations.size() && !record; ++i)
+    if (!m_Animations[i].m_bRunning) {
+      record = &m_Animations[i];
+      record->Prepare(static_cast<int32_t>(kFirstAnimationTimer + i), m_hWnd);
+    }
+  if (!record) {
+    const int32_t id = static_cast<int32_t>(kFirstAnimationTimer + m_Animations.size());
+    record = &m_Animations.emplace_back();
+    record->Prepare(id, m_hWnd);
+  }
+  record->Start(path, m_Board);
 }
 
-void CGame::PlaySound(Sound s) {
-  if (s < 0 || s >= SoundCount || !m_bSoundEnabled[s]) return;
-  m_SoundsPlayed.push_back(kSoundFiles[s]);
+void CGame::StopAnimations() {
+  for (LinkAnimation& a : m_Animations) a.Stop();
 }
-
-void CGame::StartRemoval(const LinkPath&) { ++m_nRemovalsStarted; }
 
 void CGame::OnClick(int32_t x, int32_t y) {
   if (m_bInputLocked) return;
@@ -188,6 +205,20 @@ void CGame::WatchLink(CNode* q, CNode* r) {
 }
 
 void CGame::OnTimer(UINT_PTR id) {
-  if (id == kKeyboardTimer || id == kIgnoredTimer) return;  // the keyboard poll comes with the keyboard
-  // Ids of 500 or more advance the removal animations, of which none run yet.
+  if (id == kKeyboardTimer) {
+    PollKeyboard();
+    return;
+  }
+  if (id == kDeviceRetryTimer) {
+    if (m_bRecovering) {
+      KillTimer(m_hWnd, kDeviceRetryTimer);
+      ContinueRecovery();
+    }
+    return;
+  }
+  if (id < kFirstAnimationTimer || m_Animations.empty()) return;
+  // Every event advances every record, whichever timer it came from.
+  for (size_t i = 0; i < m_Animations.size(); ++i) m_Animations[i].Tick(*this);
+  CheckSelection();
+  Render();
 }

@@ -21,13 +21,6 @@ const T* FromAddress(intptr_t address) {
 
 // Copies a sheet description from the caller's memory: the eight values and at most 249
 // characters of the path, always terminated.
-void CopyFileInfo(const FileInfo* src, FileInfo* dst) {
-  std::memcpy(dst, src, offsetof(FileInfo, path));
-  size_t n = strnlen(src->path, kFileInfoPathMax);
-  std::memcpy(dst->path, src->path, n);
-  std::memset(dst->path + n, 0, sizeof dst->path - n);
-}
-
 // Names of the dispatch members, for GetIDsOfNames.
 struct MemberName {
   const char* name;
@@ -228,22 +221,22 @@ HRESULT CLinkAgain::SetBkColor(SHORT r, SHORT g, SHORT b, SHORT a) {
 HRESULT CLinkAgain::InitCardImage(intptr_t, intptr_t, intptr_t, intptr_t) { return S_OK; }
 
 HRESULT CLinkAgain::InitClearImage(intptr_t fileinfo_clear) {
-  if (m_pGame && fileinfo_clear) CopyFileInfo(FromAddress<FileInfo>(fileinfo_clear), &m_pGame->m_ClearInfo);
+  if (m_pGame && fileinfo_clear) m_pGame->InitClearImage(*FromAddress<FileInfo>(fileinfo_clear));
   return S_OK;
 }
 
 HRESULT CLinkAgain::InitLineImage(intptr_t fileinfo_line) {
-  if (m_pGame && fileinfo_line) CopyFileInfo(FromAddress<FileInfo>(fileinfo_line), &m_pGame->m_LineInfo);
+  if (m_pGame && fileinfo_line) m_pGame->InitLineImage(*FromAddress<FileInfo>(fileinfo_line));
   return S_OK;
 }
 
 HRESULT CLinkAgain::InitBorderImage(intptr_t fileinfo_border) {
-  if (m_pGame && fileinfo_border) CopyFileInfo(FromAddress<FileInfo>(fileinfo_border), &m_pGame->m_BorderInfo);
+  if (m_pGame && fileinfo_border) m_pGame->InitBorderImage(*FromAddress<FileInfo>(fileinfo_border));
   return S_OK;
 }
 
 HRESULT CLinkAgain::InitScoreImage(intptr_t fileinfo_score) {
-  if (m_pGame && fileinfo_score) CopyFileInfo(FromAddress<FileInfo>(fileinfo_score), &m_pGame->m_BannerInfo);
+  if (m_pGame && fileinfo_score) m_pGame->InitScoreImage(*FromAddress<FileInfo>(fileinfo_score));
   return S_OK;
 }
 
@@ -324,8 +317,8 @@ HRESULT CLinkAgain::SetResourceDir(intptr_t str) {
   return S_OK;
 }
 
-HRESULT CLinkAgain::InitMouse(intptr_t) {
-  // The keyboard, its poll timer and the music objects come with the keyboard and sounds.
+HRESULT CLinkAgain::InitMouse(intptr_t main_hwnd) {
+  if (m_pGame) m_pGame->InitMouse(reinterpret_cast<HWND>(main_hwnd));
   return S_OK;
 }
 
@@ -334,14 +327,14 @@ HRESULT CLinkAgain::GetMatchNum(SHORT* num) {
   return S_OK;
 }
 
-HRESULT CLinkAgain::AddLinkImage(intptr_t) {
-  // The tile sheet is loaded by the scene's sheets.
+HRESULT CLinkAgain::AddLinkImage(intptr_t fileinfo_card) {
+  if (m_pGame && fileinfo_card) m_pGame->AddLinkImage(*FromAddress<FileInfo>(fileinfo_card));
   return S_OK;
 }
 
 HRESULT CLinkAgain::InitSmallCardImage(intptr_t fileinfo_card) {
   // Address 0 reloads the description kept from the last call.
-  if (m_pGame && fileinfo_card) CopyFileInfo(FromAddress<FileInfo>(fileinfo_card), &m_pGame->m_SmallCardInfo);
+  if (m_pGame) m_pGame->InitSmallCardImage(fileinfo_card ? FromAddress<FileInfo>(fileinfo_card) : nullptr);
   return S_OK;
 }
 

@@ -225,10 +225,10 @@ TEST_F(Control, MethodsOnTheSceneState) {
 
   ctl_->ShowScore(1, 2, 200, 100);
   EXPECT_EQ(G().m_bShowBanner, 1);
-  EXPECT_EQ(G().m_nRank, 2);
+  EXPECT_EQ(G().m_Banner.m_nRank, 2);
   ctl_->StartOneHand();
   EXPECT_EQ(G().m_bShowBanner, 0);
-  EXPECT_EQ(G().m_nRank, -1);
+  EXPECT_EQ(G().m_Banner.m_nRank, -1);
   EXPECT_FALSE(G().m_Board.HasGrid());
 
   // Null out-pointers and a null folder are ignored.
