@@ -318,4 +318,10 @@ PLATFORM_API HRESULT UnregisterInterface(REFIID iid);
 // The Linux path of the shared object that contains `address` (a function or variable of it).
 PLATFORM_API std::string ModulePathOf(const void* address);
 
+// Classes the platform itself provides in process (the system's own services, which on the real
+// platform come with the operating system): CoCreateInstance with CLSCTX_INPROC_SERVER finds
+// them before it looks in the registry. A stand-in library registers its classes when it loads.
+using BuiltinClassCreator = HRESULT (*)(REFCLSID clsid, IUnknown* outer, REFIID riid, void** ppv);
+PLATFORM_API void RegisterBuiltinClass(REFCLSID clsid, BuiltinClassCreator create);
+
 }  // namespace platform::com

@@ -28,6 +28,7 @@ struct Runtime {
   std::recursive_mutex lock;
   int apartments = 0;
   std::map<std::string, Module> modules;  // by Linux path
+  std::map<std::string, platform::com::BuiltinClassCreator> builtins;  // by formatted CLSID
 };
 
 Runtime& R() {
@@ -121,9 +122,23 @@ namespace platform::com {
 __attribute__((weak)) HRESULT CreateLocalServerInstance(REFCLSID clsid, REFIID riid, void** ppv);
 }
 
+void platform::com::RegisterBuiltinClass(REFCLSID clsid, BuiltinClassCreator create) {
+  std::lock_guard g(R().lock);
+  R().builtins[platform::FormatGuid(clsid)] = create;
+}
+
 HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD ctx, REFIID riid, void** ppv) {
   if (!ppv) return E_POINTER;
   *ppv = nullptr;
+  if (ctx & CLSCTX_INPROC_SERVER) {
+    platform::com::BuiltinClassCreator create = nullptr;
+    {
+      std::lock_guard g(R().lock);
+      auto it = R().builtins.find(platform::FormatGuid(clsid));
+      if (it != R().builtins.end()) create = it->second;
+    }
+    if (create) return create(clsid, outer, riid, ppv);
+  }
   IClassFactory* cf = nullptr;
   HRESULT hr = (ctx & CLSCTX_INPROC_SERVER)
                    ? CoGetClassObject(clsid, ctx, nullptr, IID_IClassFactory, reinterpret_cast<void**>(&cf))

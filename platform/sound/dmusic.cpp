@@ -378,3 +378,13 @@ HRESULT CreateDirectMusicObject(REFCLSID clsid, IUnknown* outer, REFIID iid, voi
   made->Release();
   return hr;
 }
+
+namespace {
+// The loader and the performance are created through COM by class id, as the operating system
+// provides them in process.
+const bool gRegistered = [] {
+  platform::com::RegisterBuiltinClass(CLSID_DirectMusicLoader, CreateDirectMusicObject);
+  platform::com::RegisterBuiltinClass(CLSID_DirectMusicPerformance, CreateDirectMusicObject);
+  return true;
+}();
+}  // namespace

@@ -153,6 +153,18 @@ TEST(DirectMusicCreation, AnswersForTheTwoClassesAndFailsOnRequest) {
   SetCreateFailure(false, false);
 }
 
+TEST(DirectMusicCreation, ReachableThroughCoCreateInstance) {
+  void* obj = nullptr;
+  ASSERT_EQ(CoCreateInstance(CLSID_DirectMusicLoader, nullptr, CLSCTX_INPROC_SERVER, IID_IDirectMusicLoader8, &obj),
+            S_OK);
+  static_cast<IUnknown*>(obj)->Release();
+  SetCreateFailure(false, true);
+  EXPECT_EQ(CoCreateInstance(CLSID_DirectMusicPerformance, nullptr, CLSCTX_INPROC_SERVER,
+                             IID_IDirectMusicPerformance8, &obj),
+            REGDB_E_CLASSNOTREG);
+  SetCreateFailure(false, false);
+}
+
 TEST(WaveFile, DecodesEightBitStereoAndSkipsUnknownChunks) {
   std::string w = Wave(1, 2, 8, std::string("\x80\xFF\x00\x80", 4), 11025);
   // An odd-sized chunk before "fmt " is padded to an even length.
