@@ -209,6 +209,7 @@ class TestTable : public CPtbPokeSalonImp {
     p->seatno = seat;
     p->status = status;
     p->deskno = desk;
+    p->watchno = status == kPersonStatusWatching ? 1 : 0;
     persons.push_back(std::move(p));
     return persons.back().get();
   }
