@@ -55,6 +55,24 @@ TEST_F(Session, ConnectClosesFirstAndHandsTheProxyByKind) {
   }
 }
 
+TEST_F(Session, ProxyCredentialsNeverReachTheTrace) {
+  setenv("TORVANE_TRACE", "1", 1);
+  socket.failAll = true;
+  GameServerConnection s;
+  s.m_nUseProxy = 1;
+  s.m_nSocketType = 1;
+  s.m_nProxyNeedsPassword = 1;
+  s.m_strProxyUserName = "alice_user";
+  s.m_strProxyPassword = "pa55word";
+  testing::internal::CaptureStderr();
+  table->ConnectGameServer(s);
+  const std::string traced = testing::internal::GetCapturedStderr();
+  unsetenv("TORVANE_TRACE");
+  EXPECT_NE(traced.find("PtbSock"), std::string::npos);  // the failures were traced
+  EXPECT_EQ(traced.find("alice_user"), std::string::npos);
+  EXPECT_EQ(traced.find("pa55word"), std::string::npos);
+}
+
 TEST_F(Session, StatusOneSetsUpSendsEnterTableAndArmsTheFirstHeader) {
   GetTableModeGlobals().doubleDesk = 1;
   GetTableModeGlobals().seatCount = 4;
