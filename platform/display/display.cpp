@@ -182,7 +182,13 @@ void Show(HWND hwnd) {
   SDL_RenderPresent(s.renderer);
 }
 
-void PumpTimer(HWND, UINT, UINT_PTR, DWORD) { PumpDisplay(); }
+LRESULT CALLBACK PumpProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_TIMER && wParam == kPumpTimer) {
+    PumpDisplay();
+    return 0;
+  }
+  return DefWindowProcA(hwnd, msg, wParam, lParam);
+}
 
 }  // namespace
 
@@ -200,21 +206,24 @@ bool SnapshotWindowToPNG(HWND hwnd, const std::string& linuxPath) {
 
 bool StartDisplay() {
   if (g_running) return true;
-  const char* x11 = std::getenv("DISPLAY");
-  const char* wl = std::getenv("WAYLAND_DISPLAY");
-  if ((!x11 || !*x11) && (!wl || !*wl)) return false;
+  // A display server, or a video driver chosen explicitly (SDL_VIDEODRIVER, e.g. "dummy").
+  auto set = [](const char* name) {
+    const char* v = std::getenv(name);
+    return v && *v;
+  };
+  if (!set("DISPLAY") && !set("WAYLAND_DISPLAY") && !set("SDL_VIDEODRIVER")) return false;
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
   g_running = true;
   static bool registered = false;
   if (!registered) {
     WNDCLASSA wc{};
-    wc.lpfnWndProc = DefWindowProcA;
+    wc.lpfnWndProc = PumpProc;
     wc.lpszClassName = "TorvaneDisplayPump";
     RegisterClassA(&wc);
     registered = true;
   }
   g_pump = CreateWindowExA(0, "TorvaneDisplayPump", "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
-  if (g_pump) SetTimer(g_pump, kPumpTimer, 16, PumpTimer);
+  if (g_pump) SetTimer(g_pump, kPumpTimer, 16, nullptr);
   return true;
 }
 
@@ -245,6 +254,7 @@ void StopDisplay() {
   if (g_pump && IsWindow(g_pump)) DestroyWindow(g_pump);
   g_pump = nullptr;
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  if (SDL_WasInit(0) == 0) SDL_Quit();
   g_running = false;
 }
 
