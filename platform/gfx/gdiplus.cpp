@@ -286,8 +286,7 @@ uint32_t ApplyMatrix(uint32_t p, const ColorMatrix& m) {
 
 Status Graphics::Draw(Image* image, double sx, double sy, double sw, double sh, PointF p0, PointF p1, PointF p2,
                       const ImageAttributes* attributes) {
-  if (last_ != Ok && !(hdc_ || target_)) return last_;
-  if (!image) return last_ = InvalidParameter;
+  if (!image || (!hdc_ && !target_)) return last_ = InvalidParameter;
   const uint32_t* px = image->activePixels();
   if (!px) return last_ = image->GetLastStatus() == Ok ? InvalidParameter : image->GetLastStatus();
   const int iw = static_cast<int>(image->GetWidth()), ih = static_cast<int>(image->GetHeight());
