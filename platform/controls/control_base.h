@@ -1,0 +1,156 @@
+// What the controls of the module share: the module's object and lock counts, the child
+// window each control lives in, and the COM plumbing of a control object (reference count,
+// IUnknown, IControlWindow, connection points).
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "platform/com/com.h"
+#include "platform/com/connection_point.h"
+#include "platform/win/win.h"
+
+namespace ptb_controls {
+
+void ObjectCreated();
+void ObjectDestroyed();
+void LockModule(bool lock);
+bool ModuleCanUnload();
+
+// A child window for a control: class "PtbControlWindow", the given name, WS_CHILD (and
+// WS_VISIBLE when asked). *slot is cleared when the window goes (with its parent too).
+// Receives the messages from WM_USER up that a control posts to its own window.
+struct ControlWindowHandler {
+  virtual void OnControlMessage(UINT msg, WPARAM wParam, LPARAM lParam) = 0;
+
+ protected:
+  ~ControlWindowHandler() = default;
+};
+// The message a control posts to serve its work from the message loop.
+constexpr UINT kMsgServe = WM_USER + 1;
+
+// Unregisters the window class (the module is being unloaded: its procedure goes with it).
+void ForgetWindowClass();
+HWND CreateControlChild(HWND parent, const RECT* rect, UINT id, const char* name, bool visible, HWND* slot,
+                        ControlWindowHandler* handler = nullptr);
+
+// The common body of a control: `Self` implements the dispatch interface `Itf` (an IDispatch)
+// with Invoke; this adds IUnknown, IControlWindow and IConnectionPointContainer. `Self`
+// lists its event interfaces with AddEventPoint; with `openEvents`, a connection point is
+// made for any interface asked for (controls whose events are not known yet).
+template <class Itf>
+class ControlObject : public Itf, public IControlWindow, public IConnectionPointContainer {
+ public:
+  // IUnknown (also for the other bases)
+  HRESULT QueryInterface(REFIID riid, void** ppv) override {
+    if (!ppv) return E_POINTER;
+    *ppv = nullptr;
+    if (riid == IID_IUnknown || riid == IID_IDispatch || riid == Itf::kIid)
+      *ppv = static_cast<Itf*>(this);
+    else if (riid == IID_IControlWindow)
+      *ppv = static_cast<IControlWindow*>(this);
+    else if (riid == IID_IConnectionPointContainer)
+      *ppv = static_cast<IConnectionPointContainer*>(this);
+    else if (void* extra = QueryExtra(riid))
+      *ppv = extra;
+    else
+      return E_NOINTERFACE;
+    static_cast<IUnknown*>(*ppv)->AddRef();
+    return S_OK;
+  }
+  ULONG AddRef() override { return ++m_refs; }
+  ULONG Release() override {
+    const ULONG n = --m_refs;
+    if (n == 0) {
+      m_refs = 1;  // releases from inside the final release do not free twice
+      FinalRelease();
+      delete this;
+    }
+    return n;
+  }
+
+  // IDispatch without type information.
+  HRESULT GetTypeInfoCount(UINT* count) override {
+    if (count) *count = 0;
+    return S_OK;
+  }
+  HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+  HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return DISP_E_UNKNOWNNAME; }
+
+  // IControlWindow
+  HRESULT CreateControlWindow(HWND parent, const RECT* rect, UINT id, HWND* hwndOut) override {
+    if (!hwndOut) return E_POINTER;
+    *hwndOut = nullptr;
+    if (m_hWnd) return E_UNEXPECTED;
+    HWND hwnd = CreateControlChild(parent, rect, id, WindowName(), Visible(), &m_hWnd, WindowHandler());
+    if (!hwnd) return E_FAIL;
+    *hwndOut = hwnd;
+    return S_OK;
+  }
+  HRESULT GetControlWindow(HWND* hwndOut) override {
+    if (!hwndOut) return E_POINTER;
+    *hwndOut = m_hWnd;
+    return m_hWnd ? S_OK : E_FAIL;
+  }
+  HRESULT DestroyControlWindow() override {
+    if (m_hWnd) DestroyWindow(m_hWnd);
+    m_hWnd = nullptr;
+    return S_OK;
+  }
+
+  // IConnectionPointContainer
+  HRESULT FindConnectionPoint(REFIID riid, IConnectionPoint** ppcp) override {
+    if (!ppcp) return E_POINTER;
+    *ppcp = nullptr;
+    platform::com::ConnectionPoint* point = FindPoint(riid);
+    if (!point && m_openEvents) point = AddEventPoint(riid);
+    if (!point) return CONNECT_E_NOCONNECTION;
+    point->AddRef();
+    *ppcp = point;
+    return S_OK;
+  }
+
+ protected:
+  explicit ControlObject(bool openEvents) : m_openEvents(openEvents) { ObjectCreated(); }
+  virtual ~ControlObject() { ObjectDestroyed(); }
+
+  virtual const char* WindowName() const = 0;
+  virtual bool Visible() const { return true; }
+  virtual ControlWindowHandler* WindowHandler() { return nullptr; }
+  virtual void* QueryExtra(REFIID) { return nullptr; }
+  virtual void FinalRelease() {
+    DestroyControlWindow();
+    for (auto& p : m_points) p->UnadviseAll();
+  }
+
+  platform::com::ConnectionPoint* AddEventPoint(REFIID iid) {
+    m_points.push_back(std::make_unique<platform::com::ConnectionPoint>(static_cast<Itf*>(this), this, iid));
+    return m_points.back().get();
+  }
+  platform::com::ConnectionPoint* FindPoint(REFIID iid) {
+    for (auto& p : m_points)
+      if (p->Iid() == iid) return p.get();
+    return nullptr;
+  }
+
+  HWND m_hWnd = nullptr;
+
+ private:
+  ULONG m_refs = 1;
+  bool m_openEvents;
+  std::vector<std::unique_ptr<platform::com::ConnectionPoint>> m_points;
+};
+
+// Creates `T` (constructed with one reference) and queries it; the reference is then dropped.
+template <class T>
+HRESULT CreateControlInstance(IUnknown* outer, REFIID riid, void** ppv) {
+  if (!ppv) return E_POINTER;
+  *ppv = nullptr;
+  if (outer) return CLASS_E_NOAGGREGATION;
+  T* obj = new T();
+  const HRESULT hr = obj->QueryInterface(riid, ppv);
+  obj->Release();
+  return hr;
+}
+
+}  // namespace ptb_controls
