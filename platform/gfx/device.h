@@ -65,7 +65,13 @@ class Device final : public ComObject<IDirect3DDevice9> {
   // Fills zero sizes from the window and checks what this device supports.
   static HRESULT CheckParams(HWND focus, D3DPRESENT_PARAMETERS* pp);
 
-  void Record(testing::DrawRecord r) { records_.push_back(std::move(r)); }
+  // The records are kept for tests to read; a program that never reads them keeps only the
+  // most recent ones (a few dozen frames), so a long game does not grow without bound.
+  void Record(testing::DrawRecord r) {
+    if (records_.size() >= kMaxRecords) records_.erase(records_.begin(), records_.begin() + kMaxRecords / 2);
+    records_.push_back(std::move(r));
+  }
+  static constexpr size_t kMaxRecords = 16384;
   std::vector<testing::DrawRecord>& records() { return records_; }
   ImageBuffer& backBuffer() { return back_; }
   bool inScene() const { return inScene_; }

@@ -28,7 +28,8 @@ struct DrawRecord {
   RECT rect{};       // Text: the layout rectangle
 };
 
-// The records of one device, oldest first; Take also clears them.
+// The records of one device, oldest first; Take also clears them. Only the most recent ones are
+// kept (at least 8192: many frames).
 PLATFORM_API std::vector<DrawRecord> DrawRecords(IDirect3DDevice9* device);
 PLATFORM_API std::vector<DrawRecord> TakeDrawRecords(IDirect3DDevice9* device);
 // The back buffer of a device (X8R8G8B8: alpha is always 0xFF).

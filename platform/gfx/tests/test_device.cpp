@@ -333,6 +333,15 @@ TEST_F(DeviceTest, LostDeviceComesBackThroughReset) {
   EXPECT_EQ(s->Row(0)[0], 0xFF00FF00u);
 }
 
+TEST_F(DeviceTest, UnreadRecordsStayBounded) {
+  ASSERT_EQ(Create(), D3D_OK);
+  for (DWORD i = 0; i < 40000; ++i) dev_->Clear(0, nullptr, 0, i, 1.0f, 0);
+  auto records = platform::gfx::testing::DrawRecords(dev_);
+  EXPECT_LE(records.size(), 16384u);
+  EXPECT_GE(records.size(), 8192u);
+  EXPECT_EQ(records.back().color, 39999u);  // the newest are the ones kept
+}
+
 TEST(Matrices, TransformationAndProjection) {
   D3DXMATRIX m;
   D3DXVECTOR2 scale(2, 3), centre(1, 1), move(10, 20);
