@@ -50,7 +50,8 @@ bool DecodeGif(const std::vector<uint8_t>& bytes, DecodedImage* out) {
   }
   int w = g->SWidth, h = g->SHeight;
   if (w <= 0 || h <= 0) w = g->SavedImages[0].ImageDesc.Width, h = g->SavedImages[0].ImageDesc.Height;
-  if (w <= 0 || h <= 0 || static_cast<int64_t>(w) * h > (1 << 26)) {
+  // Every frame is kept whole: bound the total so a hostile file cannot exhaust memory.
+  if (w <= 0 || h <= 0 || static_cast<int64_t>(w) * h * g->ImageCount > (int64_t{1} << 26)) {
     DGifCloseFile(g, &err);
     return false;
   }

@@ -141,6 +141,9 @@ void FillRect(PixelView dst, ClipRect r, uint32_t argb) {
 void Blit(PixelView dst, const BlitOp& op, ClipRect clip) {
   const int w = op.sr - op.sl, h = op.sb - op.st;
   if (!op.src || w <= 0 || h <= 0 || !dst.px) return;
+  // Transforms that put the picture nowhere sensible draw nothing.
+  for (float v : {op.m11, op.m12, op.m21, op.m22, op.dx, op.dy})
+    if (!std::isfinite(v) || std::fabs(v) > 1e7f) return;
   clip = Intersect(clip, {0, 0, dst.width, dst.height});
   if (clip.empty()) return;
   const uint32_t* base = op.src + static_cast<ptrdiff_t>(op.st) * op.srcStride + op.sl;

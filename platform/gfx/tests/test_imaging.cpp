@@ -164,6 +164,19 @@ TEST(Decode, GifFramesAndDelays) {
   EXPECT_EQ(img.frames[0].at(1, 1), 0xFFFF0000u);
   EXPECT_EQ(img.frames[1].at(0, 0), 0xFF00FF00u);
   EXPECT_EQ(img.frames[2].at(0, 1), 0xFF0000FFu);
+
+  // A cut-off file is refused, whole.
+  std::string bytes;
+  {
+    std::ifstream in(dir / "a.gif", std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  for (size_t cut : {size_t{6}, size_t{20}, bytes.size() - 6}) {
+    SCOPED_TRACE(cut);
+    DecodedImage part;
+    EXPECT_FALSE(DecodeImageMemory(bytes.data(), cut, &part));
+    EXPECT_TRUE(part.frames.empty());
+  }
   fs::remove_all(dir);
 }
 
