@@ -8,15 +8,9 @@
 #include <cmath>
 
 #include "platform/gfx/d3d9.h"
+#include "platform/gfx/dt_flags.h"
 #include "platform/win/gdi.h"
 
-// DrawText layout flags (the GDI text functions use the same values).
-#ifndef TORVANE_DT_FLAGS
-#define TORVANE_DT_FLAGS
-constexpr UINT DT_TOP = 0x0, DT_LEFT = 0x0, DT_CENTER = 0x1, DT_RIGHT = 0x2, DT_VCENTER = 0x4, DT_BOTTOM = 0x8,
-               DT_WORDBREAK = 0x10, DT_SINGLELINE = 0x20, DT_EXPANDTABS = 0x40, DT_NOCLIP = 0x100,
-               DT_CALCRECT = 0x400, DT_NOPREFIX = 0x800;
-#endif
 
 struct D3DXVECTOR2 {
   float x = 0, y = 0;

@@ -12,7 +12,7 @@
 
 namespace platform::gfx {
 
-// Layout flags, with the values DrawText gives them.
+// Layout flags, with the values DrawText gives them (DT_* in dt_flags.h).
 namespace dt {
 constexpr uint32_t kTop = 0x0, kLeft = 0x0, kCenter = 0x1, kRight = 0x2, kVCenter = 0x4, kBottom = 0x8,
                    kWordBreak = 0x10, kSingleLine = 0x20, kExpandTabs = 0x40, kNoClip = 0x100,
