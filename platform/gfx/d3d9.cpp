@@ -265,7 +265,7 @@ Filter Device::SpriteFilter(bool magnifying) const {
 }
 
 Texture::Texture(Device* dev, ImageBuffer img, std::string path, D3DPOOL pool)
-    : dev_(dev), img_(std::move(img)), path_(std::move(path)), pool_(pool) {
+    : dev_(dev), img_(std::move(img)), path_(std::make_shared<const std::string>(std::move(path))), pool_(pool) {
   dev_->AddRef();
   if (pool_ == D3DPOOL_DEFAULT) dev_->AddDefaultPoolObject(1);
 }
@@ -292,16 +292,25 @@ Device* Find(IDirect3DDevice9* d) {
 }
 }  // namespace
 
+std::vector<DrawRecord> Published(const std::vector<Device::Entry>& entries) {
+  std::vector<DrawRecord> out;
+  out.reserve(entries.size());
+  for (const Device::Entry& e : entries) {
+    out.push_back(e.rec);
+    if (e.texture) out.back().texture = *e.texture;
+  }
+  return out;
+}
+
 std::vector<DrawRecord> DrawRecords(IDirect3DDevice9* device) {
   Device* d = Find(device);
-  return d ? d->records() : std::vector<DrawRecord>{};
+  return d ? Published(d->records()) : std::vector<DrawRecord>{};
 }
 std::vector<DrawRecord> TakeDrawRecords(IDirect3DDevice9* device) {
   Device* d = Find(device);
   if (!d) return {};
-  std::vector<DrawRecord> r;
-  r.swap(d->records());
-  d->records().reserve(r.size());  // the next frame records about as much again
+  std::vector<DrawRecord> r = Published(d->records());
+  d->records().clear();
   return r;
 }
 PixelView BackBuffer(IDirect3DDevice9* device) {

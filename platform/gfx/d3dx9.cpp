@@ -234,13 +234,12 @@ class Sprite final : public ComObject<ID3DXSprite> {
                  std::min(r.bottom, whole.bottom)};
     // Clipping the left or top edge moves what remains to where it lies in the full rectangle.
     const float u0 = ox + static_cast<float>(c.left - r.left), v0 = oy + static_cast<float>(c.top - r.top);
-    rec.texture = tex->path();
     rec.source = c;
     rec.x = u0 * m._11 + v0 * m._21 + m._41;
     rec.y = u0 * m._12 + v0 * m._22 + m._42;
     rec.scaleX = m._11;
     rec.scaleY = m._22;
-    dev_->Record(rec);
+    dev_->Record(rec, tex->path());
     if (c.right <= c.left || c.bottom <= c.top || dev_->lost()) return D3D_OK;
     BlitOp op;
     op.src = img.px.data();

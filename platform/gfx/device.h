@@ -67,12 +67,17 @@ class Device final : public ComObject<IDirect3DDevice9> {
 
   // The records are kept for tests to read; a program that never reads them keeps only the
   // most recent ones (a few dozen frames), so a long game does not grow without bound.
-  void Record(testing::DrawRecord r) {
+  // A sprite draw names its texture's file through a shared string, so recording costs no copy.
+  struct Entry {
+    testing::DrawRecord rec;
+    std::shared_ptr<const std::string> texture;
+  };
+  void Record(testing::DrawRecord r, std::shared_ptr<const std::string> texture = nullptr) {
     if (records_.size() >= kMaxRecords) records_.erase(records_.begin(), records_.begin() + kMaxRecords / 2);
-    records_.push_back(std::move(r));
+    records_.push_back(Entry{std::move(r), std::move(texture)});
   }
   static constexpr size_t kMaxRecords = 16384;
-  std::vector<testing::DrawRecord>& records() { return records_; }
+  std::vector<Entry>& records() { return records_; }
   ImageBuffer& backBuffer() { return back_; }
   bool inScene() const { return inScene_; }
   bool lost() const { return state_ != State::Ok; }
@@ -106,7 +111,7 @@ class Device final : public ComObject<IDirect3DDevice9> {
   std::map<UINT, DWORD> renderStates_;
   DWORD samplers_[16][14] = {};
   std::map<UINT, D3DMATRIX> transforms_;
-  std::vector<testing::DrawRecord> records_;
+  std::vector<Entry> records_;
 };
 
 class Texture final : public ComObject<IDirect3DTexture9> {
@@ -116,12 +121,12 @@ class Texture final : public ComObject<IDirect3DTexture9> {
   DWORD GetLevelCount() override { return 1; }
   HRESULT GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) override;
   const ImageBuffer& image() const { return img_; }
-  const std::string& path() const { return path_; }
+  const std::shared_ptr<const std::string>& path() const { return path_; }
 
  private:
   Device* dev_;
   ImageBuffer img_;
-  std::string path_;
+  std::shared_ptr<const std::string> path_;
   D3DPOOL pool_;
 };
 

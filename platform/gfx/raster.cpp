@@ -179,8 +179,12 @@ void Blit(PixelView dst, const BlitOp& op, ClipRect clip) {
       return;
     }
 
-    thread_local std::vector<Tap> cols;
-    cols.resize(x1 - x0);
+    // Per-column taps, on the stack for the widths frames have.
+    constexpr int kStackCols = 1024;
+    Tap colsOnStack[kStackCols];
+    std::vector<Tap> colsOnHeap;
+    Tap* cols = colsOnStack;
+    if (x1 - x0 > kStackCols) colsOnHeap.resize(x1 - x0), cols = colsOnHeap.data();
     const double invX = 1.0 / op.m11, invY = 1.0 / op.m22;
     for (int x = x0; x < x1; ++x) cols[x - x0] = MakeTap((x + 0.5 - op.dx) * invX, w, op.filter);
     const bool plain = op.modulate == 0xFFFFFFFFu;
@@ -189,8 +193,10 @@ void Blit(PixelView dst, const BlitOp& op, ClipRect clip) {
       struct alignas(16) Weights8 {
         int16_t v[8];
       };
-      thread_local std::vector<Weights8> colWeights;
-      colWeights.resize(x1 - x0);
+      Weights8 weightsOnStack[kStackCols];
+      std::vector<Weights8> weightsOnHeap;
+      Weights8* colWeights = weightsOnStack;
+      if (x1 - x0 > kStackCols) weightsOnHeap.resize(x1 - x0), colWeights = weightsOnHeap.data();
       for (int x = x0; x < x1; ++x) {
         const int16_t f = static_cast<int16_t>((cols[x - x0].f + 1) >> 1), nf = static_cast<int16_t>(128 - f);
         colWeights[x - x0] = Weights8{{nf, nf, nf, nf, f, f, f, f}};

@@ -10,7 +10,6 @@
 #include "platform/base/path.h"
 #include "platform/gfx/d3dx9.h"
 #include "platform/gfx/image.h"
-#include "platform/gfx/testing.h"
 #include "platform/win/window.h"
 
 using platform::gfx::ImageBuffer;
@@ -133,7 +132,6 @@ void DeviceFrame(benchmark::State& state, int table) {
     for (auto& p : pl) draw(line, p);
     dev->EndScene();
     dev->Present(nullptr, nullptr, nullptr, nullptr);
-    platform::gfx::testing::TakeDrawRecords(dev);
   }
   line->Release(), tiles->Release(), bk->Release();
   sprite->Release(), dev->Release(), d3d->Release();
