@@ -265,8 +265,8 @@ class Sprite final : public ComObject<ID3DXSprite> {
 
 class Font final : public ComObject<ID3DXFont> {
  public:
-  Font(Device* dev, const D3DXFONT_DESCA& desc, const FontSpec& spec)
-      : dev_(dev), desc_(desc), font_(OpenFont(spec)) {
+  Font(Device* dev, const D3DXFONT_DESCA& desc, const FontRequest& request)
+      : dev_(dev), desc_(desc), font_(OpenFont(request)) {
     dev_->AddRef();
     dev_->AddDefaultPoolObject(1);
   }
@@ -331,13 +331,13 @@ class Font final : public ComObject<ID3DXFont> {
 HRESULT MakeFont(IDirect3DDevice9* device, const D3DXFONT_DESCA& desc, bool underline, ID3DXFont** out) {
   if (out) *out = nullptr;
   if (!device || !out) return D3DERR_INVALIDCALL;
-  FontSpec spec;
-  spec.face.assign(desc.FaceName, strnlen(desc.FaceName, sizeof desc.FaceName));
-  spec.height = desc.Height;
-  spec.weight = desc.Weight == 0 ? 400 : static_cast<int>(desc.Weight);
-  spec.italic = desc.Italic != 0;
-  spec.underline = underline;
-  *out = new Font(static_cast<Device*>(device), desc, spec);
+  FontRequest request;
+  request.face.assign(desc.FaceName, strnlen(desc.FaceName, sizeof desc.FaceName));
+  request.height = desc.Height;
+  request.weight = desc.Weight == 0 ? 400 : static_cast<int>(desc.Weight);
+  request.italic = desc.Italic != 0;
+  request.underline = underline;
+  *out = new Font(static_cast<Device*>(device), desc, request);
   return D3D_OK;
 }
 

@@ -121,11 +121,11 @@ std::u32string DecodeUtf8(std::string_view s) {
 
 class TextFont {
  public:
-  explicit TextFont(const FontSpec& spec) : spec_(spec) {
+  explicit TextFont(const FontRequest& request) : request_(request) {
     std::lock_guard<std::mutex> lock(g_mutex);
-    file_ = Match(MapFamily(spec.face), spec.weight, spec.italic);
+    file_ = Match(MapFamily(request.face), request.weight, request.italic);
     primary_ = OpenFace(file_);
-    FontFile fb = Match("Noto Sans CJK SC", spec.weight, spec.italic);
+    FontFile fb = Match("Noto Sans CJK SC", request.weight, request.italic);
     if (fb.path != file_.path || fb.index != file_.index) fallback_ = OpenFace(fb);
     FT_Face metricFace = primary_ ? primary_ : fallback_;
     int upem = metricFace ? std::max<int>(metricFace->units_per_EM, 1) : 1000;
@@ -140,7 +140,7 @@ class TextFont {
         desc = static_cast<double>(-metricFace->descender) / upem;
       }
     }
-    int h = spec.height;
+    int h = request.height;
     double em = h < 0 ? -h : h > 0 ? h / (asc + desc) : 12.0;
     em_ = std::max(1, static_cast<int>(std::lround(em)));
     for (FT_Face f : {primary_, fallback_})
@@ -162,7 +162,7 @@ class TextFont {
   TextFont& operator=(const TextFont&) = delete;
 
   const FontMetrics& metrics() const { return metrics_; }
-  const FontSpec& spec() const { return spec_; }
+  const FontRequest& request() const { return request_; }
   const std::string& file() const { return file_.path; }
 
   const Glyph& GetGlyph(char32_t cp) const {
@@ -190,8 +190,8 @@ class TextFont {
     }
     if (face && FT_Load_Glyph(face, gi, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) == 0) {
       FT_GlyphSlot slot = face->glyph;
-      const bool synthBold = spec_.weight >= 600 && !file_.bold;
-      const bool synthItalic = spec_.italic && !file_.italic;
+      const bool synthBold = request_.weight >= 600 && !file_.bold;
+      const bool synthItalic = request_.italic && !file_.italic;
       if (slot->format == FT_GLYPH_FORMAT_OUTLINE) {
         if (synthBold) FT_Outline_EmboldenXY(&slot->outline, em_ * 2, 0);
         if (synthItalic) {
@@ -213,7 +213,7 @@ class TextFont {
     return glyphs_.emplace(cp, std::move(g)).first->second;
   }
 
-  FontSpec spec_;
+  FontRequest request_;
   FontFile file_;
   FT_Face primary_ = nullptr;
   FT_Face fallback_ = nullptr;
@@ -222,7 +222,7 @@ class TextFont {
   mutable std::unordered_map<char32_t, Glyph> glyphs_;
 };
 
-std::shared_ptr<TextFont> OpenFont(const FontSpec& spec) { return std::make_shared<TextFont>(spec); }
+std::shared_ptr<TextFont> OpenFont(const FontRequest& request) { return std::make_shared<TextFont>(request); }
 FontMetrics GetFontMetrics(const TextFont& font) { return font.metrics(); }
 std::string FontFileOf(const TextFont& font) { return font.file(); }
 
@@ -346,7 +346,7 @@ int DrawTextLayout(const TextFont& font, PixelView* dst, std::string_view cp936,
         BlendMask(*dst, g.bits.data(), g.width, g.rows, g.width, x + g.left, baseline - g.top, argb, c, keepDestAlpha);
       x += g.advance;
     }
-    if (font.spec().underline && x > x0) {
+    if (font.request().underline && x > x0) {
       int th = std::max(1, m.emPixels / 14);
       std::vector<uint8_t> bar(static_cast<size_t>(x - x0) * th, 255);
       BlendMask(*dst, bar.data(), x - x0, th, x - x0, x0, baseline + std::max(1, m.descent / 3), argb, c,

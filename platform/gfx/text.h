@@ -19,7 +19,7 @@ constexpr uint32_t kTop = 0x0, kLeft = 0x0, kCenter = 0x1, kRight = 0x2, kVCente
                    kCalcRect = 0x400, kNoPrefix = 0x800;
 }
 
-struct FontSpec {
+struct FontRequest {
   std::string face;  // cp936, as the system names it ("宋体", "黑体", "Arial", ...)
   // As a logical font's height: below 0 the character (em) height in pixels, above 0 the cell
   // height (ascent + descent), 0 a default size.
@@ -41,7 +41,7 @@ struct FontMetrics {
 class TextFont;
 
 // Never fails: a face that is not installed falls back to a CJK sans font.
-PLATFORM_API std::shared_ptr<TextFont> OpenFont(const FontSpec& spec);
+PLATFORM_API std::shared_ptr<TextFont> OpenFont(const FontRequest& request);
 PLATFORM_API FontMetrics GetFontMetrics(const TextFont& font);
 // Width of one line of cp936 text and the line height.
 PLATFORM_API SIZE MeasureText(const TextFont& font, std::string_view cp936);
