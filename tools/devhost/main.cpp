@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -33,6 +34,11 @@ constexpr int kBorder = 5;
 constexpr UINT kBoardId = 75009;
 constexpr int kStyles = 3;
 constexpr int kTileTypes = 40;
+constexpr UINT_PTR kStopCheckTimer = 1;
+
+// Set by SIGINT or SIGTERM; the host window looks at it on a timer and closes.
+volatile std::sig_atomic_t g_stop = 0;
+void OnStopSignal(int) { g_stop = 1; }
 
 std::string GameFolder() {
   char buf[PATH_MAX] = {};
@@ -43,6 +49,10 @@ std::string GameFolder() {
 }
 
 LRESULT HostProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+  if (m == WM_TIMER && w == kStopCheckTimer) {
+    if (g_stop) DestroyWindow(h);
+    return 0;
+  }
   if (m == WM_DESTROY) PostQuitMessage(0);
   return DefWindowProcA(h, m, w, l);
 }
@@ -185,15 +195,18 @@ int Run(int rows, int cols, bool demo, bool selftest, const std::string& snapsho
     ctl = ILinkAgainPtr::From(board->Unknown());
     ctl.InitTable(reinterpret_cast<intptr_t>(frame), 0, kTable, kTable, static_cast<SHORT>(rows),
                   static_cast<SHORT>(cols), 40, 40, kBorder);
-    ctl.SetResourceDir(sheets.folder.c_str());
-    const FileInfo tiles = sheets.Tiles(style), line = sheets.Line(), clear = sheets.Clear(), score = sheets.Score(),
-                   border = sheets.Border(), small = sheets.Small();
-    ctl.AddLinkImage(&tiles);
-    ctl.InitSmallCardImage(&small);
-    ctl.InitClearImage(&clear);
-    ctl.InitLineImage(&line);
-    ctl.InitBorderImage(&border);
-    ctl.InitScoreImage(&score);
+    // The self-test clicks thousands of pairs: it plays on a board without pictures.
+    if (!selftest) {
+      ctl.SetResourceDir(sheets.folder.c_str());
+      const FileInfo tiles = sheets.Tiles(style), line = sheets.Line(), clear = sheets.Clear(),
+                     score = sheets.Score(), border = sheets.Border(), small = sheets.Small();
+      ctl.AddLinkImage(&tiles);
+      ctl.InitSmallCardImage(&small);
+      ctl.InitClearImage(&clear);
+      ctl.InitLineImage(&line);
+      ctl.InitBorderImage(&border);
+      ctl.InitScoreImage(&score);
+    }
     ctl.SetPlayStyle(1);
     ctl.StartOneHand();
     if (demo || selftest) {
@@ -240,6 +253,9 @@ int Run(int rows, int cols, bool demo, bool selftest, const std::string& snapsho
       }
     } else if (shown) {
       std::printf("mouse: select and link tiles; SPACE hint, F1 friend help, F2 new deal, F3 next style\n");
+      std::signal(SIGINT, OnStopSignal);
+      std::signal(SIGTERM, OnStopSignal);
+      SetTimer(frame, kStopCheckTimer, 200, nullptr);
       platform::win::RunMessageLoop();
       frame = nullptr;  // destroyed by closing the window
     } else {
@@ -288,6 +304,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "devhost: the board must have 1 to 250 cells\n");
     return 2;
   }
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
   CoInitialize(nullptr);
   int rc = Run(rows, cols, demo, selftest, snapshot);
   CoFreeUnusedLibraries();
