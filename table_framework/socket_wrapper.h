@@ -11,27 +11,21 @@
 #include <string>
 
 #include "platform/com/com.h"
+#include "platform/controls/ptb_controls.h"
 
-// Class and interface of the socket control, and its control id under the table window.
-inline constexpr CLSID CLSID_PtbSock{0x27A5EEE4, 0x7504, 0x4876, {0xBC, 0xB8, 0x11, 0xB5, 0x2C, 0xC6, 0xF0, 0xEE}};
-inline constexpr IID IID_IPtbSock{0x4172CC4E, 0xE019, 0x446C, {0x92, 0xE6, 0x63, 0x69, 0xB5, 0xB2, 0xC2, 0x8A}};
+// The socket control's class, interface, event interface, dispatch and event ids are the
+// control's own (platform/controls/ptb_controls.h, its type-library header); the table uses
+// them under these names.
+inline constexpr const CLSID& CLSID_PtbSock = ptb_controls::kClsidPtbSock;
+inline constexpr const IID& IID_IPtbSock = ptb_controls::kIidPtbSock;
+inline constexpr const IID& DIID_IPtbSockEvents = ptb_controls::kDiidPtbSockEvents;
+// Its control id under the table window.
 inline constexpr UINT kSocketControlId = 20481;
 
-namespace socket_dispid {
-constexpr DISPID kClose = 2;
-constexpr DISPID kConnect = 3;
-constexpr DISPID kSend = 5;
-constexpr DISPID kProxy = 7;
-constexpr DISPID kProxyWithPassword = 8;
-constexpr DISPID kReceive = 9;
-constexpr DISPID kSetUp = 10;
-}  // namespace socket_dispid
-
-// Events of the control.
-namespace socket_event {
-constexpr DISPID kStatus = 1;  // I2: 1 connected, 0 failed, 5 drop unacknowledged moves
-constexpr DISPID kData = 2;    // address (pointer-sized), length (I4)
-}  // namespace socket_event
+namespace socket_dispid = ptb_controls::sock_dispid;
+// Events of the control: status (I2) 1 connected, 0 failed, 5 the connection was lost (the
+// table drops its unacknowledged moves); data: address (pointer-sized), length (I4).
+namespace socket_event = ptb_controls::sock_event;
 
 // Proxy kinds handed to dispatch ids 7 and 8.
 namespace proxy_kind {

@@ -114,6 +114,39 @@ bool PollFds(int timeoutMs) {
   return true;
 }
 
+// On the virtual clock a loop with nothing to do moves the clock on to the next timer. While
+// descriptors are watched it first gives them this much real time to become ready (a peer on
+// a real socket answers in real time), once per move of the clock, so that an answer already
+// on its way is served before any timer falls due. Without watched descriptors the clock
+// moves at once and nothing waits.
+constexpr int kDescriptorGraceMs = 50;
+
+// One wait of a loop that found no message: serves descriptors, or moves the virtual clock
+// on to the next timer of `filter`, or (real clock) waits for the first of both. `grace`
+// says whether the descriptor wait before a move of the clock is still due.
+void WaitStep(HWND filter, UINT lo, UINT hi, bool& grace) {
+  Loop& l = L();
+  Timer* t = EarliestTimer(filter, lo, hi);
+  if (!l.realTime) {
+    if (grace && !l.fds.empty()) {
+      grace = false;
+      if (PollFds(t ? kDescriptorGraceMs : -1)) return;
+      t = EarliestTimer(filter, lo, hi);
+    }
+    if (t) {
+      // Nothing to do but wait for the timer: virtual time moves on to it.
+      l.virtualNow = std::max(l.virtualNow, t->due);
+      grace = true;
+      return;
+    }
+    PollFds(-1);
+    return;
+  }
+  int timeout = -1;
+  if (t) timeout = static_cast<int>(std::min<uint64_t>(t->due > Now() ? t->due - Now() : 0, 1u << 30));
+  PollFds(timeout);
+}
+
 MSG MakeMsg(HWND h, UINT m, WPARAM w, LPARAM lp) {
   MSG msg{h, m, w, lp, static_cast<DWORD>(Now()), Ws().cursorPos};
   return msg;
@@ -215,36 +248,18 @@ BOOL PeekMessageA(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT remo
 
 BOOL GetMessageA(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax) {
   if (!msg) return -1;
-  Loop& l = L();
+  bool grace = true;
   for (;;) {
     if (NextMessage(msg, hwnd, filterMin, filterMax, true)) return msg->message == WM_QUIT ? FALSE : TRUE;
-    Timer* t = EarliestTimer(hwnd, filterMin, filterMax);
-    if (!l.realTime) {
-      if (t) {
-        // Nothing to do but wait for the timer: virtual time moves on to it.
-        l.virtualNow = std::max(l.virtualNow, t->due);
-        continue;
-      }
-      PollFds(-1);
-      continue;
-    }
-    int timeout = -1;
-    if (t) timeout = static_cast<int>(std::min<uint64_t>(t->due > Now() ? t->due - Now() : 0, 1u << 30));
-    PollFds(timeout);
+    WaitStep(hwnd, filterMin, filterMax, grace);
   }
 }
 
 BOOL WaitMessage() {
   MSG m;
   if (NextMessage(&m, nullptr, 0, 0, false)) return TRUE;
-  Timer* t = EarliestTimer(nullptr, 0, 0);
-  if (!L().realTime) {
-    if (t) L().virtualNow = std::max(L().virtualNow, t->due);
-    else PollFds(-1);
-    return TRUE;
-  }
-  int timeout = t ? static_cast<int>(t->due > Now() ? t->due - Now() : 0) : -1;
-  PollFds(timeout);
+  bool grace = true;
+  WaitStep(nullptr, 0, 0, grace);
   return TRUE;
 }
 
@@ -363,15 +378,23 @@ int RunMessageLoop() {
   return static_cast<int>(m.wParam);
 }
 
+// `done` is asked again after every message and after every wait, so that work done in a
+// descriptor callback alone (no message posted) ends the loop too.
 bool RunModalLoop(const std::function<bool()>& done) {
+  bool grace = true;
   while (!done()) {
     MSG m;
-    BOOL r = GetMessageA(&m, nullptr, 0, 0);
-    if (r == 0) {
+    if (!NextMessage(&m, nullptr, 0, 0, true)) {
+      // Looking for a message serves ready descriptors, which may have ended the loop.
+      if (done()) break;
+      WaitStep(nullptr, 0, 0, grace);
+      continue;
+    }
+    if (m.message == WM_QUIT) {
       PostQuitMessage(static_cast<int>(m.wParam));
       return false;
     }
-    if (r == -1) return false;
+    grace = true;
     TranslateMessage(&m);
     DispatchMessageA(&m);
   }
