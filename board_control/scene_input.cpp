@@ -91,6 +91,8 @@ void CGame::PollKeyboard()
     if (!m_pKeyboard) return;
     uint8_t state[256] = {};
     if (FAILED(m_pKeyboard->GetDeviceState(sizeof state, state))) {
+        // Keys released while the keyboard was away must not swallow the next press.
+        for (auto& down : m_bKeyDown) down = 0;
         for (int i = 0; i < kMaxReacquire; ++i)
             if (m_pKeyboard->Acquire() != DIERR_INPUTLOST) break;
         return;

@@ -125,6 +125,21 @@ TEST_F(KeysTest, ALostKeyboardIsReacquiredBoundedlyAndWorksAgain) {
   Key(VK_F3, true);
   AdvanceClock(60);
   EXPECT_EQ(Messages(), std::vector<UINT>{WM_LINK_STYLE});
+  Key(VK_F3, false);
+  AdvanceClock(30);
+
+  // F1 held when another program comes to the front and released there: pressed again on the
+  // way back, it acts.
+  Key(VK_F1, true);
+  AdvanceClock(30);
+  EXPECT_EQ(Messages(), std::vector<UINT>{WM_LINK_FRIEND});
+  platform::win::testing::DeactivateApp();
+  AdvanceClock(90);
+  Key(VK_F1, false);
+  SetForegroundWindow(main_);
+  Key(VK_F1, true);
+  AdvanceClock(90);
+  EXPECT_EQ(Messages(), std::vector<UINT>{WM_LINK_FRIEND});
 }
 
 TEST_F(KeysTest, NoKeysWithoutAMainWindowOrAKeyboard) {
