@@ -38,7 +38,8 @@ void CSimpleSound::Load(const char* folder, const char* file, IDirectMusicLoader
 void CSimpleSound::Play(IDirectMusicPerformance8* performance)
 {
     if (!m_bEnabled || !m_pSegment || !performance) return;
-    m_pSegment->SetRepeats(1);
+    // A segment's repeat count is the number of plays after the first: 0 plays each sound once.
+    m_pSegment->SetRepeats(0);
     m_pSegment->Download(performance);
     performance->PlaySegmentEx(m_pSegment, nullptr, nullptr, 0, 0, nullptr, nullptr, nullptr);
 }

@@ -34,7 +34,7 @@ TEST_F(SoundTest, ClicksAndLinksPlayTheirSounds) {
                                                 "SOUND53.WAV"}));
   const auto records = platform::sound::PlayedSounds();
   ASSERT_FALSE(records.empty());
-  EXPECT_EQ(records[0].repeats, 1u);
+  EXPECT_EQ(records[0].repeats, 0u);  // heard once
   EXPECT_TRUE(records[0].downloaded);
   EXPECT_NE(records[0].file.find("\\wav\\"), std::string::npos);
 }
