@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/gfx/raster.h"
+#include "platform/win/raster.h"
 #include "platform/win/handles.h"
 
 namespace platform::display {

@@ -8,7 +8,7 @@
 #include <cmath>
 
 #include "platform/gfx/d3d9.h"
-#include "platform/gfx/dt_flags.h"
+#include "platform/win/dt_flags.h"
 #include "platform/win/gdi.h"
 
 

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "platform/gfx/d3dx9.h"
-#include "platform/gfx/raster.h"
+#include "platform/win/raster.h"
 #include "platform/gfx/testing.h"
-#include "platform/gfx/text.h"
+#include "platform/win/text.h"
 
 namespace platform::gfx {
 

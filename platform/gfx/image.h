@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/gfx/raster.h"
+#include "platform/win/raster.h"
 
 namespace platform::gfx {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/gfx/d3dx9.h"
-#include "platform/gfx/raster.h"
+#include "platform/win/raster.h"
 
 namespace platform::gfx::testing {
 

@@ -1,10 +1,14 @@
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "platform/win/internal.h"
 #include "platform/win/module.h"
+#include "platform/win/raster.h"
 #include "platform/win/testing.h"
+#include "platform/win/text.h"
 
 namespace platform::win::detail {
 namespace {
@@ -15,10 +19,19 @@ struct GdiObject {
   Kind kind;
   bool stock = false;
   LOGFONTA font{};
+  std::shared_ptr<platform::gfx::TextFont> textFont;  // opened on first use
   std::string bytes;  // bitmap or cursor file
   int width = 0, height = 0;
-  HWND hwnd = nullptr;  // device context
+  std::vector<uint32_t> pixels;  // bitmaps made by CreateCompatibleBitmap
+  bool hollow = false;           // NULL_BRUSH
+  // Device context: a window's (hwnd) or a memory one (memory, drawing into the bitmap).
+  HWND hwnd = nullptr;
+  bool memory = false;
   std::map<UINT, HGDIOBJ> selected;
+  COLORREF textColor = 0;
+  COLORREF bkColor = RGB(255, 255, 255);
+  int bkMode = OPAQUE;
+  int stretchMode = BLACKONWHITE;
   COLORREF color = 0;
   HINSTANCE module = nullptr;  // cursor
   int resId = 0;
@@ -150,7 +163,7 @@ HGDIOBJ GetStockObject(int index) {
     case GRAY_BRUSH: o->kind = Kind::Brush; o->color = RGB(128, 128, 128); break;
     case DKGRAY_BRUSH: o->kind = Kind::Brush; o->color = RGB(64, 64, 64); break;
     case BLACK_BRUSH: o->kind = Kind::Brush; o->color = 0; break;
-    case NULL_BRUSH: o->kind = Kind::Brush; break;
+    case NULL_BRUSH: o->kind = Kind::Brush; o->hollow = true; break;
     case WHITE_PEN: o->kind = Kind::Pen; o->color = RGB(255, 255, 255); break;
     case BLACK_PEN: case NULL_PEN: o->kind = Kind::Pen; break;
     case OEM_FIXED_FONT: case ANSI_FIXED_FONT: case SYSTEM_FIXED_FONT:
@@ -197,6 +210,54 @@ HBITMAP LoadBitmapA(HINSTANCE inst, LPCSTR name) {
   return static_cast<HBITMAP>(Add(std::move(o)));
 }
 
+HBITMAP CreateCompatibleBitmap(HDC, int width, int height) {
+  if (width <= 0 || height <= 0 || static_cast<int64_t>(width) * height > (1 << 26)) return nullptr;
+  auto o = std::make_shared<GdiObject>();
+  o->kind = Kind::Bitmap;
+  o->width = width;
+  o->height = height;
+  o->pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0xFF000000u);
+  return static_cast<HBITMAP>(Add(std::move(o)));
+}
+
+HBRUSH CreateSolidBrush(COLORREF color) {
+  auto o = std::make_shared<GdiObject>();
+  o->kind = Kind::Brush;
+  o->color = color & 0xFFFFFF;
+  return static_cast<HBRUSH>(Add(std::move(o)));
+}
+
+COLORREF GetSysColor(int index) {
+  switch (index) {
+    case COLOR_WINDOW: return RGB(255, 255, 255);
+    case COLOR_WINDOWTEXT: case COLOR_MENUTEXT: case COLOR_BTNTEXT: case COLOR_CAPTIONTEXT: case COLOR_WINDOWFRAME:
+      return RGB(0, 0, 0);
+    case COLOR_BTNFACE: case COLOR_MENU: case COLOR_SCROLLBAR: return RGB(212, 208, 200);
+    case COLOR_BTNSHADOW: return RGB(128, 128, 128);
+    case COLOR_GRAYTEXT: return RGB(128, 128, 128);
+    case COLOR_BTNHIGHLIGHT: return RGB(255, 255, 255);
+    case COLOR_3DDKSHADOW: return RGB(64, 64, 64);
+    case COLOR_3DLIGHT: return RGB(212, 208, 200);
+    case COLOR_HIGHLIGHT: case COLOR_ACTIVECAPTION: return RGB(10, 36, 106);
+    case COLOR_HIGHLIGHTTEXT: return RGB(255, 255, 255);
+    case COLOR_INACTIVECAPTION: return RGB(128, 128, 128);
+    case COLOR_BACKGROUND: return RGB(58, 110, 165);
+    default: return 0;
+  }
+}
+
+HBRUSH GetSysColorBrush(int index) {
+  static auto* brushes = new std::map<int, HBRUSH>;
+  if (auto it = brushes->find(index); it != brushes->end() && Get(it->second)) return it->second;
+  auto o = std::make_shared<GdiObject>();
+  o->kind = Kind::Brush;
+  o->stock = true;
+  o->color = GetSysColor(index);
+  HBRUSH h = static_cast<HBRUSH>(Add(std::move(o)));
+  (*brushes)[index] = h;
+  return h;
+}
+
 HDC GetDC(HWND hwnd) {
   if (hwnd && !IsWindow(hwnd)) return nullptr;
   auto o = std::make_shared<GdiObject>();
@@ -222,6 +283,7 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ obj) {
   GdiObject* o = Get(obj);
   if (!d || d->kind != Kind::Dc || !o) return nullptr;
   UINT type = TypeOf(o->kind);
+  if (type == OBJ_BITMAP && !d->memory) return nullptr;  // only memory DCs take bitmaps
   HGDIOBJ prev = d->selected.count(type) ? d->selected[type] : nullptr;
   d->selected[type] = obj;
   return prev;
@@ -247,6 +309,308 @@ int GetDeviceCaps(HDC, int index) {
     case BITSPIXEL: return 32;
     default: return 0;
   }
+}
+
+HDC CreateCompatibleDC(HDC) {
+  auto o = std::make_shared<GdiObject>();
+  o->kind = Kind::Dc;
+  o->memory = true;
+  return static_cast<HDC>(Add(std::move(o)));
+}
+
+BOOL DeleteDC(HDC dc) {
+  GdiObject* o = Get(dc);
+  if (!o || o->kind != Kind::Dc) return FALSE;
+  Objects().erase(reinterpret_cast<uintptr_t>(dc));
+  return TRUE;
+}
+
+namespace {
+
+uint32_t ToArgb(COLORREF c) {
+  return 0xFF000000u | (static_cast<uint32_t>(GetRValue(c)) << 16) | (static_cast<uint32_t>(GetGValue(c)) << 8) |
+         GetBValue(c);
+}
+COLORREF ToColorref(uint32_t argb) { return RGB((argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF); }
+
+struct Target {
+  platform::gfx::PixelView view;
+  platform::gfx::ClipRect clip;
+};
+
+GdiObject* Dc(HDC dc) {
+  GdiObject* d = Get(dc);
+  return d && d->kind == Kind::Dc ? d : nullptr;
+}
+
+bool TargetOf(GdiObject* d, Target* t) {
+  if (!d) return false;
+  if (d->memory) {
+    auto it = d->selected.find(OBJ_BITMAP);
+    GdiObject* b = it == d->selected.end() ? nullptr : Get(it->second);
+    if (!b || b->pixels.empty()) return false;
+    t->view = platform::gfx::PixelView{b->pixels.data(), b->width, b->height, b->width};
+  } else {
+    platform::win::Surface* s = platform::win::GetWindowSurface(d->hwnd);
+    if (!s || s->pixels.empty()) return false;
+    t->view = platform::gfx::PixelView{s->pixels.data(), s->width, s->height, s->stride};
+  }
+  t->clip = platform::gfx::ClipRect{0, 0, t->view.width, t->view.height};
+  return true;
+}
+
+void Changed(GdiObject* d) {
+  if (d && !d->memory)
+    if (platform::win::Surface* s = platform::win::GetWindowSurface(d->hwnd)) s->MarkChanged();
+}
+
+bool BrushColor(HBRUSH brush, uint32_t* argb) {
+  uintptr_t v = reinterpret_cast<uintptr_t>(brush);
+  if (v > 0 && v <= 31) {
+    *argb = ToArgb(GetSysColor(static_cast<int>(v - 1)));
+    return true;
+  }
+  GdiObject* b = Get(brush);
+  if (!b || b->kind != Kind::Brush || b->hollow) return false;
+  *argb = ToArgb(b->color);
+  return true;
+}
+
+platform::gfx::ClipRect ClipOf(const RECT& r) { return {r.left, r.top, r.right, r.bottom}; }
+
+const platform::gfx::TextFont& FontOf(GdiObject* d) {
+  auto it = d->selected.find(OBJ_FONT);
+  GdiObject* f = it == d->selected.end() ? nullptr : Get(it->second);
+  if (!f || f->kind != Kind::Font) f = Get(GetStockObject(SYSTEM_FONT));
+  if (!f->textFont) {
+    platform::gfx::FontRequest req;
+    req.face = f->font.lfFaceName;
+    req.height = f->font.lfHeight;
+    req.weight = f->font.lfWeight ? f->font.lfWeight : FW_NORMAL;
+    req.italic = f->font.lfItalic != 0;
+    req.underline = f->font.lfUnderline != 0;
+    f->textFont = platform::gfx::OpenFont(req);
+  }
+  return *f->textFont;
+}
+
+}  // namespace
+
+int FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
+  GdiObject* d = Dc(dc);
+  Target t;
+  uint32_t argb;
+  if (!rect || !BrushColor(brush, &argb)) return 0;
+  if (!TargetOf(d, &t)) return 1;
+  platform::gfx::ClipRect r = ClipOf(*rect);
+  r = {std::max(r.left, t.clip.left), std::max(r.top, t.clip.top), std::min(r.right, t.clip.right),
+       std::min(r.bottom, t.clip.bottom)};
+  platform::gfx::FillRect(t.view, r, argb);
+  Changed(d);
+  return 1;
+}
+
+int FrameRect(HDC dc, const RECT* rect, HBRUSH brush) {
+  if (!rect || rect->right <= rect->left || rect->bottom <= rect->top) return 0;
+  const RECT& r = *rect;
+  RECT sides[4] = {{r.left, r.top, r.right, r.top + 1}, {r.left, r.bottom - 1, r.right, r.bottom},
+                   {r.left, r.top, r.left + 1, r.bottom}, {r.right - 1, r.top, r.right, r.bottom}};
+  int ok = 1;
+  for (const RECT& side : sides) ok &= FillRect(dc, &side, brush);
+  return ok;
+}
+
+namespace {
+
+uint32_t Combine(uint32_t dst, uint32_t src, DWORD rop) {
+  switch (rop) {
+    case SRCAND: return 0xFF000000u | (dst & src);
+    case SRCPAINT: return 0xFF000000u | (dst | src);
+    case SRCINVERT: return 0xFF000000u | ((dst ^ src) & 0xFFFFFF);
+    default: return 0xFF000000u | src;
+  }
+}
+
+// Copies (or stretches, nearest sample) the source rectangle; reads outside the source and
+// writes outside the destination's clip are left out.
+BOOL Transfer(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, int sw, int sh, DWORD rop) {
+  GdiObject* d = Dc(dst);
+  if (!d || w <= 0 || h <= 0) return d ? TRUE : FALSE;
+  Target dt;
+  if (!TargetOf(d, &dt)) return TRUE;
+  if (rop == BLACKNESS || rop == WHITENESS || rop == PATCOPY) {
+    uint32_t argb = rop == WHITENESS ? 0xFFFFFFFFu : 0xFF000000u;
+    if (rop == PATCOPY) {
+      auto it = d->selected.find(OBJ_BRUSH);
+      if (it == d->selected.end() || !BrushColor(static_cast<HBRUSH>(it->second), &argb)) return TRUE;
+    }
+    platform::gfx::ClipRect r{std::max(x, dt.clip.left), std::max(y, dt.clip.top), std::min(x + w, dt.clip.right),
+                              std::min(y + h, dt.clip.bottom)};
+    platform::gfx::FillRect(dt.view, r, argb);
+    Changed(d);
+    return TRUE;
+  }
+  GdiObject* s = Dc(src);
+  if (!s || sw <= 0 || sh <= 0) return s ? TRUE : FALSE;
+  Target st;
+  if (!TargetOf(s, &st)) return TRUE;
+  // The source may be the destination itself: read from a copy of the area.
+  std::vector<uint32_t> copy(static_cast<size_t>(sw) * static_cast<size_t>(sh), 0);
+  std::vector<uint8_t> inside(copy.size(), 0);
+  for (int j = 0; j < sh; ++j) {
+    int yy = sy + j;
+    if (yy < 0 || yy >= st.view.height) continue;
+    for (int i = 0; i < sw; ++i) {
+      int xx = sx + i;
+      if (xx < 0 || xx >= st.view.width) continue;
+      copy[static_cast<size_t>(j) * sw + i] = st.view.row(yy)[xx];
+      inside[static_cast<size_t>(j) * sw + i] = 1;
+    }
+  }
+  int y0 = std::max(y, dt.clip.top), y1 = std::min(y + h, dt.clip.bottom);
+  int x0 = std::max(x, dt.clip.left), x1 = std::min(x + w, dt.clip.right);
+  for (int yy = y0; yy < y1; ++yy) {
+    int j = static_cast<int>(static_cast<int64_t>(yy - y) * sh / h);
+    uint32_t* row = dt.view.row(yy);
+    for (int xx = x0; xx < x1; ++xx) {
+      int i = static_cast<int>(static_cast<int64_t>(xx - x) * sw / w);
+      size_t k = static_cast<size_t>(j) * sw + i;
+      if (inside[k]) row[xx] = Combine(row[xx], copy[k], rop);
+    }
+  }
+  Changed(d);
+  return TRUE;
+}
+
+}  // namespace
+
+BOOL BitBlt(HDC dst, int x, int y, int width, int height, HDC src, int srcX, int srcY, DWORD rop) {
+  return Transfer(dst, x, y, width, height, src, srcX, srcY, width, height, rop);
+}
+
+BOOL StretchBlt(HDC dst, int x, int y, int width, int height, HDC src, int srcX, int srcY, int srcWidth,
+                int srcHeight, DWORD rop) {
+  return Transfer(dst, x, y, width, height, src, srcX, srcY, srcWidth, srcHeight, rop);
+}
+
+int SetStretchBltMode(HDC dc, int mode) {
+  GdiObject* d = Dc(dc);
+  if (!d) return 0;
+  int old = d->stretchMode;
+  d->stretchMode = mode;
+  return old;
+}
+
+COLORREF GetPixel(HDC dc, int x, int y) {
+  Target t;
+  if (!TargetOf(Dc(dc), &t) || x < 0 || y < 0 || x >= t.view.width || y >= t.view.height) return CLR_INVALID;
+  return ToColorref(t.view.row(y)[x]);
+}
+
+COLORREF SetTextColor(HDC dc, COLORREF color) {
+  GdiObject* d = Dc(dc);
+  if (!d) return CLR_INVALID;
+  COLORREF old = d->textColor;
+  d->textColor = color & 0xFFFFFF;
+  return old;
+}
+COLORREF GetTextColor(HDC dc) {
+  GdiObject* d = Dc(dc);
+  return d ? d->textColor : CLR_INVALID;
+}
+COLORREF SetBkColor(HDC dc, COLORREF color) {
+  GdiObject* d = Dc(dc);
+  if (!d) return CLR_INVALID;
+  COLORREF old = d->bkColor;
+  d->bkColor = color & 0xFFFFFF;
+  return old;
+}
+COLORREF GetBkColor(HDC dc) {
+  GdiObject* d = Dc(dc);
+  return d ? d->bkColor : CLR_INVALID;
+}
+int SetBkMode(HDC dc, int mode) {
+  GdiObject* d = Dc(dc);
+  if (!d || (mode != TRANSPARENT && mode != OPAQUE)) return 0;
+  int old = d->bkMode;
+  d->bkMode = mode;
+  return old;
+}
+int GetBkMode(HDC dc) {
+  GdiObject* d = Dc(dc);
+  return d ? d->bkMode : 0;
+}
+
+int DrawTextA(HDC dc, LPCSTR text, int count, RECT* rect, UINT format) {
+  GdiObject* d = Dc(dc);
+  if (!d || !text || !rect) return 0;
+  std::string_view s(text, count < 0 ? std::strlen(text) : static_cast<size_t>(count));
+  const platform::gfx::TextFont& font = FontOf(d);
+  if (format & DT_CALCRECT) return platform::gfx::DrawTextLayout(font, nullptr, s, rect, format, 0);
+  Target t;
+  if (!TargetOf(d, &t)) return platform::gfx::DrawTextLayout(font, nullptr, s, rect, format, 0);
+  if (d->bkMode == OPAQUE) {
+    // The text's cells in the background colour: the block the layout takes, aligned as drawn.
+    RECT box = *rect;
+    platform::gfx::DrawTextLayout(font, nullptr, s, &box, format | DT_CALCRECT, 0);
+    int bw = box.right - box.left, bh = box.bottom - box.top;
+    int bx = rect->left, by = rect->top;
+    if (format & DT_CENTER) bx = (rect->left + rect->right - bw) / 2;
+    else if (format & DT_RIGHT) bx = rect->right - bw;
+    if ((format & DT_SINGLELINE) && (format & DT_VCENTER)) by = (rect->top + rect->bottom - bh) / 2;
+    else if ((format & DT_SINGLELINE) && (format & DT_BOTTOM)) by = rect->bottom - bh;
+    platform::gfx::ClipRect r{bx, by, bx + bw, by + bh};
+    if (!(format & DT_NOCLIP))
+      r = {std::max<int>(r.left, rect->left), std::max<int>(r.top, rect->top), std::min<int>(r.right, rect->right),
+           std::min<int>(r.bottom, rect->bottom)};
+    r = {std::max(r.left, t.clip.left), std::max(r.top, t.clip.top), std::min(r.right, t.clip.right),
+         std::min(r.bottom, t.clip.bottom)};
+    platform::gfx::FillRect(t.view, r, ToArgb(d->bkColor));
+  }
+  int h = platform::gfx::DrawTextLayout(font, &t.view, s, rect, format, ToArgb(d->textColor), &t.clip);
+  Changed(d);
+  return h;
+}
+
+BOOL TextOutA(HDC dc, int x, int y, LPCSTR text, int count) {
+  if (!Dc(dc) || !text) return FALSE;
+  RECT r{x, y, x + 0x3FFFFFFF, y + 0x3FFFFFFF};
+  DrawTextA(dc, text, count, &r, DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP);
+  return TRUE;
+}
+
+BOOL GetTextExtentPoint32A(HDC dc, LPCSTR text, int count, SIZE* size) {
+  GdiObject* d = Dc(dc);
+  if (!d || !size || (!text && count > 0)) return FALSE;
+  std::string_view s = text ? std::string_view(text, count < 0 ? std::strlen(text) : static_cast<size_t>(count))
+                            : std::string_view();
+  *size = platform::gfx::MeasureText(FontOf(d), s);
+  return TRUE;
+}
+
+BOOL GetTextMetricsA(HDC dc, TEXTMETRICA* out) {
+  GdiObject* d = Dc(dc);
+  if (!d || !out) return FALSE;
+  platform::gfx::FontMetrics m = platform::gfx::GetFontMetrics(FontOf(d));
+  auto it = d->selected.find(OBJ_FONT);
+  GdiObject* f = it == d->selected.end() ? nullptr : Get(it->second);
+  *out = TEXTMETRICA{};
+  out->tmHeight = m.height;
+  out->tmAscent = m.ascent;
+  out->tmDescent = m.descent;
+  out->tmInternalLeading = std::max(0, m.height - m.emPixels);
+  out->tmAveCharWidth = m.averageWidth;
+  out->tmMaxCharWidth = m.maxWidth;
+  out->tmWeight = f && f->kind == Kind::Font && f->font.lfWeight ? f->font.lfWeight : FW_NORMAL;
+  out->tmDigitizedAspectX = out->tmDigitizedAspectY = 96;
+  out->tmFirstChar = 0x20;
+  out->tmLastChar = static_cast<CHAR>(0x7E);
+  out->tmDefaultChar = '?';
+  out->tmBreakChar = ' ';
+  out->tmItalic = f && f->kind == Kind::Font ? f->font.lfItalic : 0;
+  out->tmUnderlined = f && f->kind == Kind::Font ? f->font.lfUnderline : 0;
+  out->tmCharSet = f && f->kind == Kind::Font ? f->font.lfCharSet : DEFAULT_CHARSET;
+  return TRUE;
 }
 
 // ---- Cursors and icons ------------------------------------------------------------------------
@@ -293,6 +657,28 @@ bool GetFontInfo(HFONT font, FontInfo* out) {
   out->underline = o->font.lfUnderline != 0;
   out->charSet = o->font.lfCharSet;
   return true;
+}
+
+bool GetDcPixels(HDC dc, DcPixels* out) {
+  Target t;
+  if (!out || !TargetOf(Dc(dc), &t)) return false;
+  *out = DcPixels{t.view.px, t.view.width, t.view.height, t.view.stride,
+                  RECT{t.clip.left, t.clip.top, t.clip.right, t.clip.bottom}};
+  return true;
+}
+
+void MarkDcChanged(HDC dc) { Changed(Dc(dc)); }
+
+SIZE DialogBaseUnits(int pointSize, const std::string& face) {
+  if (pointSize <= 0) return SIZE{6, 13};
+  // As the platform measures a dialog font: the average width of the 52 letters, rounded,
+  // and the font's line height.
+  platform::gfx::FontRequest req;
+  req.face = face;
+  req.height = -MulDiv(pointSize, 96, 72);
+  auto font = platform::gfx::OpenFont(req);
+  SIZE letters = platform::gfx::MeasureText(*font, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+  return SIZE{(letters.cx / 26 + 1) / 2, platform::gfx::GetFontMetrics(*font).height};
 }
 
 bool GetBitmapData(HBITMAP bmp, std::string* bytes, int* width, int* height) {

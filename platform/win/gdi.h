@@ -1,10 +1,12 @@
-// GDI objects. For now fonts are descriptions only, bitmaps hold their file bytes and size,
-// and device contexts are placeholders bound to a window; drawing comes with the graphics
-// stand-in, which extends these objects.
+// GDI: fonts, bitmaps, brushes and device contexts. A window's device context draws into the
+// window's surface (surface.h), a memory device context into the bitmap selected into it.
+// Pixels are 32-bit 0xAARRGGBB; everything GDI draws is opaque. Text is cp936, laid out and
+// measured through FreeType (text.h) by the DrawText rules.
 #pragma once
 
 #include <string>
 
+#include "platform/win/dt_flags.h"
 #include "platform/win/handles.h"
 
 constexpr int LF_FACESIZE = 32;
@@ -60,8 +62,20 @@ PLATFORM_API int MulDiv(int number, int numerator, int denominator);
 // Bitmaps from module resources: the handle keeps the file bytes and the decoded size (BMP and
 // PNG headers are read; pixels are decoded by the graphics stand-in).
 PLATFORM_API HBITMAP LoadBitmapA(HINSTANCE inst, LPCSTR name);
+// A 32-bit bitmap of the given size, black; drawable once selected into a memory DC.
+PLATFORM_API HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height);
 
-// Device contexts: placeholders bound to a window (and its surface) until GDI drawing exists.
+// Brushes and system colours.
+PLATFORM_API HBRUSH CreateSolidBrush(COLORREF color);
+constexpr int COLOR_SCROLLBAR = 0, COLOR_BACKGROUND = 1, COLOR_ACTIVECAPTION = 2, COLOR_INACTIVECAPTION = 3,
+              COLOR_MENU = 4, COLOR_WINDOW = 5, COLOR_WINDOWFRAME = 6, COLOR_MENUTEXT = 7, COLOR_WINDOWTEXT = 8,
+              COLOR_CAPTIONTEXT = 9, COLOR_HIGHLIGHT = 13, COLOR_HIGHLIGHTTEXT = 14, COLOR_BTNFACE = 15,
+              COLOR_BTNSHADOW = 16, COLOR_GRAYTEXT = 17, COLOR_BTNTEXT = 18, COLOR_BTNHIGHLIGHT = 20,
+              COLOR_3DDKSHADOW = 21, COLOR_3DLIGHT = 22, COLOR_3DFACE = COLOR_BTNFACE;
+PLATFORM_API COLORREF GetSysColor(int index);
+PLATFORM_API HBRUSH GetSysColorBrush(int index);  // shared, never deleted
+
+// Device contexts.
 struct PAINTSTRUCT {
   HDC hdc;
   BOOL fErase;
@@ -81,6 +95,61 @@ constexpr UINT OBJ_PEN = 1, OBJ_BRUSH = 2, OBJ_DC = 3, OBJ_FONT = 6, OBJ_BITMAP 
 PLATFORM_API DWORD GetObjectType(HGDIOBJ obj);
 constexpr int LOGPIXELSX = 88, LOGPIXELSY = 90, HORZRES = 8, VERTRES = 10, BITSPIXEL = 12;
 PLATFORM_API int GetDeviceCaps(HDC dc, int index);
+// A memory device context; null or any DC as the model. Draws into the selected bitmap.
+PLATFORM_API HDC CreateCompatibleDC(HDC model);
+PLATFORM_API BOOL DeleteDC(HDC dc);
+
+// Filling and copying. A brush value of COLOR_xxx + 1 stands for that system colour.
+PLATFORM_API int FillRect(HDC dc, const RECT* rect, HBRUSH brush);
+PLATFORM_API int FrameRect(HDC dc, const RECT* rect, HBRUSH brush);
+constexpr DWORD SRCCOPY = 0x00CC0020, SRCPAINT = 0x00EE0086, SRCAND = 0x008800C6, SRCINVERT = 0x00660046,
+                PATCOPY = 0x00F00021, BLACKNESS = 0x00000042, WHITENESS = 0x00FF0062;
+// Extents of zero or less draw nothing; reads outside the source are clipped away.
+PLATFORM_API BOOL BitBlt(HDC dst, int x, int y, int width, int height, HDC src, int srcX, int srcY, DWORD rop);
+PLATFORM_API BOOL StretchBlt(HDC dst, int x, int y, int width, int height, HDC src, int srcX, int srcY,
+                             int srcWidth, int srcHeight, DWORD rop);
+constexpr int BLACKONWHITE = 1, WHITEONBLACK = 2, COLORONCOLOR = 3, HALFTONE = 4;
+PLATFORM_API int SetStretchBltMode(HDC dc, int mode);
+PLATFORM_API COLORREF GetPixel(HDC dc, int x, int y);  // CLR_INVALID outside
+constexpr COLORREF CLR_INVALID = 0xFFFFFFFF;
+
+// Text.
+constexpr int TRANSPARENT = 1, OPAQUE = 2;
+PLATFORM_API COLORREF SetTextColor(HDC dc, COLORREF color);
+PLATFORM_API COLORREF GetTextColor(HDC dc);
+PLATFORM_API COLORREF SetBkColor(HDC dc, COLORREF color);
+PLATFORM_API COLORREF GetBkColor(HDC dc);
+PLATFORM_API int SetBkMode(HDC dc, int mode);
+PLATFORM_API int GetBkMode(HDC dc);
+// DT_CENTER, DT_RIGHT, DT_VCENTER and DT_BOTTOM (single line only), DT_SINGLELINE, DT_WORDBREAK,
+// DT_CALCRECT, DT_NOCLIP, DT_NOPREFIX. count -1: up to the zero. Answers the text's height.
+PLATFORM_API int DrawTextA(HDC dc, LPCSTR text, int count, RECT* rect, UINT format);
+PLATFORM_API BOOL TextOutA(HDC dc, int x, int y, LPCSTR text, int count);
+PLATFORM_API BOOL GetTextExtentPoint32A(HDC dc, LPCSTR text, int count, SIZE* size);
+struct TEXTMETRICA {
+  LONG tmHeight;
+  LONG tmAscent;
+  LONG tmDescent;
+  LONG tmInternalLeading;
+  LONG tmExternalLeading;
+  LONG tmAveCharWidth;
+  LONG tmMaxCharWidth;
+  LONG tmWeight;
+  LONG tmOverhang;
+  LONG tmDigitizedAspectX;
+  LONG tmDigitizedAspectY;
+  CHAR tmFirstChar;
+  CHAR tmLastChar;
+  CHAR tmDefaultChar;
+  CHAR tmBreakChar;
+  BYTE tmItalic;
+  BYTE tmUnderlined;
+  BYTE tmStruckOut;
+  BYTE tmPitchAndFamily;
+  BYTE tmCharSet;
+};
+using TEXTMETRIC = TEXTMETRICA;
+PLATFORM_API BOOL GetTextMetricsA(HDC dc, TEXTMETRICA* out);
 
 namespace platform::win {
 
@@ -101,8 +170,23 @@ PLATFORM_API bool GetBitmapData(HBITMAP bmp, std::string* bytes, int* width, int
 // Width and height from a BMP or PNG file's header; false for other data.
 PLATFORM_API bool PictureSize(const std::string& bytes, int* width, int* height);
 
+// Where a device context draws: 32-bit pixels (stride in pixels) with the clip rectangle of the
+// DC (a paint's update rectangle, else the whole target). False for a DC that draws nowhere
+// (a memory DC without a bitmap). Drawing code that writes into it calls MarkDcChanged after.
+struct DcPixels {
+  uint32_t* px = nullptr;
+  int width = 0, height = 0, stride = 0;
+  RECT clip{};
+};
+PLATFORM_API bool GetDcPixels(HDC dc, DcPixels* out);
+PLATFORM_API void MarkDcChanged(HDC dc);
+
 }  // namespace platform::win
 
+#define DrawText DrawTextA
+#define TextOut TextOutA
+#define GetTextExtentPoint32 GetTextExtentPoint32A
+#define GetTextMetrics GetTextMetricsA
 #define CreateFont CreateFontA
 #define CreateFontIndirect CreateFontIndirectA
 #define GetObject GetObjectA

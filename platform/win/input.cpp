@@ -106,6 +106,7 @@ void DeliverMouse(HWND target, UINT msg, int x, int y, bool viaCapture) {
   ClientToScreen(target, &sp);
   Ws().cursorPos = sp;
   UpdateButtonState(msg);
+  if (DragMouseHook(msg, sp)) return;
   if (!viaCapture) {
     if (!IsWindowEnabled(target)) return;
     SendMessageA(target, WM_SETCURSOR, reinterpret_cast<WPARAM>(target), MAKELPARAM(HTCLIENT, static_cast<int>(msg)));
@@ -228,6 +229,7 @@ void FeedMouseScreen(UINT msg, int screenX, int screenY, WPARAM) {
   if (!target) {
     Ws().cursorPos = p;
     UpdateButtonState(msg);
+    DragMouseHook(msg, p);
     return;
   }
   ScreenToClient(target, &p);
@@ -254,6 +256,7 @@ void FeedKey(UINT vk, UINT scanCode, bool down) {
                                   (wasDown ? (1u << 30) : 0u) | (down ? 0u : (1u << 31)));
   MSG m{target, down ? WM_KEYDOWN : WM_KEYUP, vk, lp, GetTickCount(), Ws().cursorPos};
   TranslateMessage(&m);
+  if (down && DialogKeyHook(target, vk, lp)) return;
   SendMessageA(target, m.message, m.wParam, m.lParam);
 }
 

@@ -63,6 +63,9 @@ struct Window {
   bool isDialog = false;
   SIZE baseUnits{6, 13};
   HFONT ownedFont = nullptr;  // the template font a dialog created
+  bool dialogEnded = false;   // EndDialog was called (cleared when the dialog is shown again)
+  INT_PTR dialogResult = 0;
+  int defId = 0;              // the default button's id (DM_SETDEFID), 0 for none
 };
 
 struct WindowSystem {
@@ -92,6 +95,14 @@ void DeliverMouse(HWND target, UINT msg, int x, int y, bool viaCapture);
 void UpdateButtonState(UINT msg);
 WPARAM MouseKeyFlags();
 HWND FirstWindowWithUpdate();
+
+// The dialog manager's share of input and default handling (dialog.cpp): Enter and Esc of a
+// dialog (true when the key was taken), the move of a window dragged by its caption (true while
+// a drag takes the mouse), and the window procedures of the standard controls.
+bool DialogKeyHook(HWND target, UINT vk, LPARAM lParam);
+bool DragMouseHook(UINT msg, POINT screen);
+void BeginCaptionDrag(HWND hwnd, POINT screen);
+WNDPROC StandardControlProc(const std::string& className);
 
 // Cursors and icons (GDI handle table).
 HICON MakeCursorObject(HINSTANCE module, int resId, const std::string& name, const std::string& bytes, bool shared);

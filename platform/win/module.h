@@ -133,12 +133,14 @@ struct DialogTemplate {
 PLATFORM_API std::string WriteDialogTemplate(const DialogTemplate& t);
 PLATFORM_API bool ReadDialogTemplate(const void* data, size_t size, DialogTemplate* out);
 
-// Base units of a template font. Text is not measured yet: the average character width is
-// taken as half the character height, rounded up, and the height as the character height
-// (pixels at 96 dots per inch); without a font, 6 x 13.
+// Base units of a template font, measured as the platform does: the average width of the 52
+// letters A-Z and a-z, rounded, and the font's line height (pixels at 96 dots per inch);
+// without a font, 6 x 13.
 PLATFORM_API SIZE DialogBaseUnits(int pointSize, const std::string& face);
 
 }  // namespace platform::win
+
+#include "platform/win/dialog.h"
 
 #define GetModuleHandle GetModuleHandleA
 #define GetModuleFileName GetModuleFileNameA

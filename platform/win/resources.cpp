@@ -311,7 +311,9 @@ void RegisterModuleResources(const void* anchor, const unsigned char* data, size
     platform::Trace("module %s: its resource table is damaged", m->path.c_str());
     return;
   }
-  m->resources = std::move(entries);
+  // A module may be built from several scripts: each adds its table.
+  m->resources.insert(m->resources.end(), std::make_move_iterator(entries.begin()),
+                      std::make_move_iterator(entries.end()));
   m->registered = true;
 }
 

@@ -129,7 +129,8 @@ void EnsureStandardClasses() {
     c->name = name;
     c->atom = Ws().nextAtom++;
     c->style = CS_GLOBALCLASS;
-    c->proc = StaticLikeProc;
+    c->proc = StandardControlProc(name);
+    if (!c->proc) c->proc = StaticLikeProc;
     Ws().classes[name].push_back(c);
   }
   auto d = std::make_shared<WindowClass>();
@@ -412,6 +413,10 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case WM_SYSCOMMAND:
       if ((wParam & 0xFFF0) == SC_CLOSE) SendMessageA(hwnd, WM_CLOSE, 0, 0);
+      return 0;
+    case WM_NCLBUTTONDOWN:
+      if (wParam == static_cast<WPARAM>(HTCAPTION))
+        BeginCaptionDrag(hwnd, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
       return 0;
     case WM_MOUSEWHEEL:
     case WM_CONTEXTMENU:

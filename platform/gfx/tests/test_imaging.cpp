@@ -9,8 +9,8 @@
 #include <fstream>
 
 #include "platform/gfx/image.h"
-#include "platform/gfx/raster.h"
-#include "platform/gfx/text.h"
+#include "platform/win/raster.h"
+#include "platform/win/text.h"
 
 using namespace platform::gfx;
 namespace fs = std::filesystem;

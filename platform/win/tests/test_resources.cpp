@@ -140,11 +140,15 @@ TEST_F(Dialogs, ChildDialogFromTemplateAnswersItsFont) {
   ASSERT_TRUE(platform::win::GetFontInfo(f, &info));
   EXPECT_EQ(info.face, "黑体");
   EXPECT_EQ(info.height, -13);  // 10 points at 96 dots per inch
-  // Size from dialog units with the font's base units (7 x 13 for this font).
+  // Size from dialog units with the font's base units, measured: the 52 letters of this font
+  // are 393 pixels wide (8 pixels a character) and a line is 19 pixels high.
+  SIZE bu = platform::win::DialogBaseUnits(10, "黑体");
+  EXPECT_EQ(bu.cx, 8);
+  EXPECT_EQ(bu.cy, 19);
   RECT r;
   GetClientRect(dlg, &r);
-  EXPECT_EQ(r.right, 700);
-  EXPECT_EQ(r.bottom, 491);
+  EXPECT_EQ(r.right, 800);   // 400 dialog units
+  EXPECT_EQ(r.bottom, 717);  // 302 dialog units
   HWND ok = GetDlgItem(dlg, IDC_OK_BUTTON);
   ASSERT_TRUE(ok);
   char text[16];
@@ -152,11 +156,11 @@ TEST_F(Dialogs, ChildDialogFromTemplateAnswersItsFont) {
   EXPECT_STREQ(text, "确定");
   EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageA(ok, WM_GETFONT, 0, 0)), f);
   GetWindowRect(ok, &r);
-  EXPECT_EQ(r.left, 18);  // 10 dialog units
+  EXPECT_EQ(r.left, 20);  // 10 dialog units
   RECT du{0, 0, 4, 8};
   MapDialogRect(dlg, &du);
-  EXPECT_EQ(du.right, 7);
-  EXPECT_EQ(du.bottom, 13);
+  EXPECT_EQ(du.right, 8);
+  EXPECT_EQ(du.bottom, 19);
   DestroyWindow(host);
   EXPECT_FALSE(platform::win::GetFontInfo(f, &info));  // the dialog's font went with it
   EXPECT_EQ(CreateDialogParamA(platform::win::ThisModuleInstance(), MAKEINTRESOURCEA(999), nullptr, BoardDlgProc, 0),

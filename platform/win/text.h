@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/gfx/raster.h"
+#include "platform/win/raster.h"
 
 namespace platform::gfx {
 

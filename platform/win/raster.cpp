@@ -1,4 +1,4 @@
-#include "platform/gfx/raster.h"
+#include "platform/win/raster.h"
 
 #include <emmintrin.h>
 

@@ -1,4 +1,4 @@
-#include "platform/gfx/text.h"
+#include "platform/win/text.h"
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>

@@ -1,0 +1,179 @@
+// GDI drawing: device contexts over window surfaces and memory bitmaps, fills and copies, and
+// text measured and laid out through the font rasteriser.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "platform/win/testing.h"
+#include "platform/win/text.h"
+#include "platform/win/win.h"
+
+namespace t = platform::win::testing;
+
+namespace {
+
+class Gdi : public ::testing::Test {
+ protected:
+  void SetUp() override { t::ResetWindowSystem(); }
+};
+
+struct Ink {
+  int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
+  bool any() const { return right >= 0; }
+};
+
+// The box of the pixels that differ from the background colour.
+Ink InkOf(HDC dc, int w, int h, COLORREF background) {
+  Ink k;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      if (GetPixel(dc, x, y) != background) {
+        k.left = std::min(k.left, x), k.right = std::max(k.right, x + 1);
+        k.top = std::min(k.top, y), k.bottom = std::max(k.bottom, y + 1);
+      }
+  return k;
+}
+
+TEST_F(Gdi, FillsAndCopiesBetweenMemoryBitmapsAndWindowSurfaces) {
+  HDC mem = CreateCompatibleDC(nullptr);
+  RECT all{0, 0, 20, 10};
+  EXPECT_EQ(GetPixel(mem, 0, 0), CLR_INVALID);  // no bitmap: draws nowhere
+  EXPECT_TRUE(FillRect(mem, &all, GetSysColorBrush(COLOR_WINDOW)));
+  HBITMAP bmp = CreateCompatibleBitmap(mem, 20, 10);
+  HGDIOBJ old = SelectObject(mem, bmp);
+  HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+  FillRect(mem, &all, red);
+  RECT inner{5, 2, 10, 6};
+  FillRect(mem, &inner, reinterpret_cast<HBRUSH>(static_cast<intptr_t>(COLOR_WINDOW + 1)));
+  EXPECT_EQ(GetPixel(mem, 0, 0), RGB(255, 0, 0));
+  EXPECT_EQ(GetPixel(mem, 5, 2), RGB(255, 255, 255));
+  EXPECT_EQ(GetPixel(mem, 10, 6), RGB(255, 0, 0));  // right and bottom edges are outside
+  EXPECT_EQ(FillRect(mem, &all, static_cast<HBRUSH>(GetStockObject(NULL_BRUSH))), 0);
+
+  HWND w = CreateWindowExA(0, "Static", "", WS_POPUP, 0, 0, 40, 30, nullptr, nullptr, nullptr, nullptr);
+  HDC dc = GetDC(w);
+  RECT wr{0, 0, 40, 30};
+  FillRect(dc, &wr, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  // A copy that reads past the source's edge copies only what is there.
+  BitBlt(dc, 30, 0, 20, 10, mem, 0, 0, SRCCOPY);
+  EXPECT_EQ(GetPixel(dc, 30, 0), RGB(255, 0, 0));
+  EXPECT_EQ(GetPixel(dc, 35, 2), RGB(255, 255, 255));
+  BitBlt(dc, 0, 20, 10, 10, mem, 15, 5, SRCCOPY);
+  EXPECT_EQ(GetPixel(dc, 4, 24), RGB(255, 0, 0));
+  EXPECT_EQ(GetPixel(dc, 5, 25), 0u);  // beyond the source: untouched
+  // Stretched twice as large; extents of zero or less draw nothing.
+  StretchBlt(dc, 0, 0, 20, 20, mem, 5, 2, 5, 4, SRCCOPY);
+  EXPECT_EQ(GetPixel(dc, 9, 7), RGB(255, 255, 255));
+  EXPECT_EQ(GetPixel(dc, 10, 8), RGB(255, 255, 255));
+  EXPECT_EQ(GetPixel(dc, 19, 19), RGB(255, 255, 255));
+  EXPECT_EQ(GetPixel(dc, 20, 19), 0u);
+  StretchBlt(dc, 0, 0, -5, 5, mem, 0, 0, 5, 5, SRCCOPY);
+  BitBlt(dc, 0, 0, 0, 5, mem, 0, 0, SRCCOPY);
+  EXPECT_EQ(GetPixel(dc, 0, 0), RGB(255, 255, 255));
+  // The surface holds what was drawn, opaque.
+  platform::win::Surface* s = platform::win::GetWindowSurface(w);
+  EXPECT_EQ(s->Row(0)[30], 0xFFFF0000u);
+  ReleaseDC(w, dc);
+  SelectObject(mem, old);
+  DeleteObject(red);
+  DeleteObject(bmp);
+  DeleteDC(mem);
+}
+
+TEST_F(Gdi, TextIsMeasuredWithTheSelectedFont) {
+  HDC dc = CreateCompatibleDC(nullptr);
+  HFONT song = CreateFontA(-12, 0, 0, 0, FW_NORMAL, 0, 0, 0, GB2312_CHARSET, 0, 0, 0, 0, "宋体");
+  HFONT arial = CreateFontA(-12, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "Arial");
+  SelectObject(dc, song);
+  SIZE cjk;
+  ASSERT_TRUE(GetTextExtentPoint32A(dc, "连接服务器", -1, &cjk));
+  EXPECT_EQ(cjk.cx, 60);  // five full-width characters of 12 pixels
+  SelectObject(dc, arial);
+  SIZE wide, narrow, none;
+  GetTextExtentPoint32A(dc, "WWWW", 4, &wide);
+  GetTextExtentPoint32A(dc, "iiii", 4, &narrow);
+  GetTextExtentPoint32A(dc, "", 0, &none);
+  EXPECT_GT(wide.cx, 2 * narrow.cx);
+  EXPECT_EQ(none.cx, 0);
+  // The same numbers as the rasteriser's own measure.
+  auto font = platform::gfx::OpenFont({"Arial", -12});
+  EXPECT_EQ(wide.cx, platform::gfx::MeasureText(*font, "WWWW").cx);
+  TEXTMETRICA tm;
+  ASSERT_TRUE(GetTextMetricsA(dc, &tm));
+  EXPECT_EQ(tm.tmHeight, wide.cy);
+  EXPECT_EQ(tm.tmAscent + tm.tmDescent, tm.tmHeight);
+  DeleteDC(dc);
+  DeleteObject(song);
+  DeleteObject(arial);
+}
+
+TEST_F(Gdi, DrawTextCentresOneLineAndBreaksWords) {
+  HDC dc = CreateCompatibleDC(nullptr);
+  HBITMAP bmp = CreateCompatibleBitmap(dc, 200, 60);
+  SelectObject(dc, bmp);
+  HFONT f = CreateFontA(-12, 0, 0, 0, FW_NORMAL, 0, 0, 0, GB2312_CHARSET, 0, 0, 0, 0, "宋体");
+  SelectObject(dc, f);
+  RECT all{0, 0, 200, 60};
+  FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, RGB(0, 0, 255));
+  RECT r = all;
+  int h = DrawTextA(dc, "同意", -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+  EXPECT_GT(h, 0);
+  Ink k = InkOf(dc, 200, 60, RGB(255, 255, 255));
+  ASSERT_TRUE(k.any());
+  EXPECT_NEAR((k.left + k.right) / 2.0, 100, 2);
+  EXPECT_NEAR((k.top + k.bottom) / 2.0, 30, 3);
+  EXPECT_LE(k.right - k.left, 24);
+  bool blue = false;  // the ink is the text colour (blended at the glyph edges)
+  for (int x = k.left; x < k.right && !blue; ++x)
+    for (int y = k.top; y < k.bottom && !blue; ++y) {
+      COLORREF c = GetPixel(dc, x, y);
+      blue = GetBValue(c) > 200 && GetRValue(c) < 100 && GetGValue(c) < 100;
+    }
+  EXPECT_TRUE(blue);
+
+  // DT_VCENTER needs DT_SINGLELINE; DT_WORDBREAK wraps into the width and answers the height.
+  FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  r = all;
+  DrawTextA(dc, "同意", -1, &r, DT_VCENTER);
+  EXPECT_LT(InkOf(dc, 200, 60, RGB(255, 255, 255)).top, 6);
+  RECT narrow{0, 0, 40, 60};  // room for three characters a line
+  TEXTMETRICA tm;
+  GetTextMetricsA(dc, &tm);
+  EXPECT_EQ(DrawTextA(dc, "同意 不同意", -1, &narrow, DT_WORDBREAK | DT_CALCRECT), 2 * tm.tmHeight);
+
+  // An opaque background fills the text's cells with the background colour.
+  FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  SetBkMode(dc, OPAQUE);
+  SetBkColor(dc, RGB(0, 255, 0));
+  r = RECT{10, 10, 200, 60};
+  DrawTextA(dc, "同意", -1, &r, DT_LEFT | DT_TOP | DT_SINGLELINE);
+  EXPECT_EQ(GetPixel(dc, 10, 10), RGB(0, 255, 0));
+  EXPECT_EQ(GetPixel(dc, 9, 10), RGB(255, 255, 255));
+  EXPECT_EQ(GetPixel(dc, 40, 10), RGB(255, 255, 255));
+  DeleteDC(dc);
+  DeleteObject(bmp);
+  DeleteObject(f);
+}
+
+TEST_F(Gdi, PaintingGoesIntoTheWindowSurface) {
+  // A push button paints its face and centred caption when the loop serves its paint.
+  HWND host = CreateWindowExA(0, "Static", "", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, nullptr, nullptr, nullptr,
+                              nullptr);
+  HWND b = CreateWindowExA(0, "Button", "确定", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 10, 10, 80, 30, host, nullptr,
+                           nullptr, nullptr);
+  t::PumpMessages();
+  HDC dc = GetDC(b);
+  EXPECT_EQ(GetPixel(dc, 5, 5), GetSysColor(COLOR_BTNFACE));
+  Ink k = InkOf(dc, 80, 30, GetSysColor(COLOR_BTNFACE));
+  EXPECT_EQ(k.left, 0);  // the frame
+  int text = 0;
+  for (int x = 20; x < 60; ++x)
+    for (int y = 6; y < 24; ++y) text += GetPixel(dc, x, y) != GetSysColor(COLOR_BTNFACE);
+  EXPECT_GT(text, 10);
+  ReleaseDC(b, dc);
+}
+
+}  // namespace
