@@ -299,8 +299,9 @@ void PersonRecord::SetFromReferee(const RefereeWireRecord& w) {
 int PersonFamilyIndex(uint16_t code, uint16_t base) {
   if (code < base) return -1;
   const int d = code - base;
-  if (d % 50 != 0 || d / 50 > 8) return -1;
-  return d / 50;
+  if (d % framework_code::kPersonGroupStep != 0 || d / framework_code::kPersonGroupStep >= framework_code::kPersonGroupCount)
+    return -1;
+  return d / framework_code::kPersonGroupStep;
 }
 
 PersonLayout PersonLayoutForIndex(int k) {

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <string>
 
+#include "table_framework/framework_messages.h"
 #include "table_framework/person_record.h"
 
 struct PersonWireRecord256 {
@@ -282,14 +283,14 @@ struct RefereeLeaveMessage {
 // The layouts of the server's person record, chosen by k of the family codes.
 enum class PersonLayout { k256, k264, k228A, k236, k228B, kReferee };
 
-// Codes of the families: base + 50k for k = 0 to 8.
-constexpr uint16_t kPersonListBase = 3106;
-constexpr uint16_t kWatcherEnterBase = 3107;
-constexpr uint16_t kAvatarListBase = 3110;
-constexpr uint16_t kAvatarEntryBase = 3111;
-constexpr uint16_t kRefereeListCode = 3806;
-constexpr uint16_t kRefereeEnterCode = 3817;
-constexpr uint16_t kRefereeLeaveCode = 3821;
+// Codes of the families: base + 50k for k = 0 to 8 (the framework's code table).
+constexpr uint16_t kPersonListBase = framework_code::kPersonGroupFirst + framework_code::kPersonListOffset;
+constexpr uint16_t kWatcherEnterBase = framework_code::kPersonGroupFirst + framework_code::kWatcherEnterOffset;
+constexpr uint16_t kAvatarListBase = framework_code::kPersonGroupFirst + framework_code::kAvatarListOffset;
+constexpr uint16_t kAvatarEntryBase = framework_code::kPersonGroupFirst + framework_code::kAvatarRecordOffset;
+constexpr uint16_t kRefereeListCode = framework_code::kRefereeList;
+constexpr uint16_t kRefereeEnterCode = framework_code::kRefereeEnter;
+constexpr uint16_t kRefereeLeaveCode = framework_code::kRefereeLeave;
 
 // k (0 to 8) when code is base + 50k, else -1.
 int PersonFamilyIndex(uint16_t code, uint16_t base);
