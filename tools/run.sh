@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# The main job: sets up, builds, registers the table client in the per-user registry and has
-# the lobby stand-in start it as a local server and open the default table
-# (build/game/table.ini, from assets/resources/table.ini).
+# The main job: sets up, builds, registers the table client and the control modules in the
+# per-user registry and has the lobby stand-in start it as a local server and open the
+# default table (build/game/table.ini, from assets/resources/table.ini).
 #
 #   tools/run.sh [lobby options...]   the lobby (see tools/lobby/README.md); type "stop" or end
 #                                     the input to let the table go
@@ -19,4 +19,5 @@ if [ "${1:-}" = "--board" ]; then
   exec "$game/devhost" "$@"
 fi
 "$game/Torvane" -RegServer
+"$game/regsvr" PtbControls.so link.so Pavolet.so
 exec "$game/lobby" --table "$game/table.ini" "$@"
