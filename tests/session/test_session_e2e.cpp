@@ -238,6 +238,20 @@ TEST_F(EndToEnd, LoginAndKeepAlive) {
   EXPECT_TRUE(table->notices.empty());
 }
 
+TEST_F(EndToEnd, ModalLoopServesTheSocketsBeforeTheClockMoves) {
+  // A modal loop on the virtual clock, as a dialog open during the login runs one: the
+  // socket events are served as they come, before the long retry or the keep-alive armed
+  // on the way could fall due.
+  StartPeer();
+  table->Connect();
+  const int64_t end = NowMs() + 3000;
+  EXPECT_TRUE(platform::win::RunModalLoop(
+      [&] { return (peer->Count("recv 1 code=3011") >= 1 && Synced()) || NowMs() > end; }));
+  EXPECT_EQ(peer->Count("recv 1 code=3011"), 1);
+  EXPECT_EQ(GetTickCount(), 0u);
+  EXPECT_EQ(table->connects, 1);
+}
+
 TEST_F(EndToEnd, StampsMustIncreaseExceptZero) {
   TableServerOptions o = Options();
   o.loginEcho = false;
