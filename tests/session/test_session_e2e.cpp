@@ -39,6 +39,8 @@ class Peer {
   ~Peer() {
     m_stop = true;
     if (m_thread.joinable()) m_thread.join();
+    m_server.reset();  // while the log it writes to is still there
+    m_proxy.reset();
   }
   bool Listening() const { return m_server != nullptr; }
   uint16_t Port() const { return m_server->Port(); }
