@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <mutex>
 #include <vector>
 
@@ -87,6 +88,7 @@ class Keyboard final : public Object<IDirectInputDevice8> {
     if (foreground_ && !platform::win::IsInForeground(window_)) return DIERR_OTHERAPPHASPRIO;
     acquired_ = true;
     lost_ = false;
+    platform::win::ScanCodePresses(seen_);
     return DI_OK;
   }
 
@@ -105,7 +107,15 @@ class Keyboard final : public Object<IDirectInputDevice8> {
     if (acquired_ && foreground_ && !platform::win::IsInForeground(window_)) Lose();
     if (lost_) return DIERR_INPUTLOST;
     if (!acquired_) return DIERR_NOTACQUIRED;
-    platform::win::ScanCodeState(static_cast<uint8_t*>(data));
+    auto* state = static_cast<uint8_t*>(data);
+    platform::win::ScanCodeState(state);
+    // A key pressed and released again since the last read reads as down this once, so that
+    // a quick tap between two polls still counts.
+    uint32_t presses[256];
+    platform::win::ScanCodePresses(presses);
+    for (int i = 0; i < 256; ++i)
+      if (presses[i] != seen_[i]) state[i] |= 0x80;
+    std::memcpy(seen_, presses, sizeof seen_);
     return DI_OK;
   }
 
@@ -124,6 +134,7 @@ class Keyboard final : public Object<IDirectInputDevice8> {
   bool foreground_ = false;
   bool acquired_ = false;
   bool lost_ = false;
+  uint32_t seen_[256] = {};  // the press counts at the last read (or acquisition)
 };
 
 class DirectInput final : public Object<IDirectInput8> {

@@ -1,6 +1,7 @@
 // The DirectInput 8 stand-in: the system keyboard only. Its 256-byte state by scan code comes
 // from the window stand-in's key state; in foreground mode it is seen only while the window of
-// the cooperative level is in the foreground.
+// the cooperative level is in the foreground. A key pressed since the device's last read reads
+// as down in the next one even when it was released again in between.
 #pragma once
 
 #include <cstdint>

@@ -12,6 +12,9 @@ namespace {
 struct InputState {
   BYTE vk[256] = {};
   BYTE scan[256] = {};
+  // Presses by scan code since the start, never cleared: a reader that polls the key state
+  // compares them with the counts of its last read to see a press released in between.
+  uint32_t presses[256] = {};
   HCURSOR cursor = nullptr;
   int cursorShow = 0;
   std::vector<testing::MessageBoxRecord> boxes;
@@ -221,6 +224,7 @@ BOOL SystemParametersInfoA(UINT action, UINT, void* out, UINT) {
 namespace platform::win {
 
 void ScanCodeState(uint8_t out[256]) { std::memcpy(out, In().scan, 256); }
+void ScanCodePresses(uint32_t out[256]) { std::memcpy(out, In().presses, sizeof In().presses); }
 
 void FeedMouseScreen(UINT msg, int screenX, int screenY, WPARAM) {
   HWND cap = Ws().capture;
@@ -248,6 +252,7 @@ void FeedKey(UINT vk, UINT scanCode, bool down) {
   if (vk == VK_LMENU || vk == VK_RMENU) SetDown(VK_MENU, down);
   if (scanCode) {
     BYTE idx = static_cast<BYTE>((scanCode & 0x7F) | (extended ? 0x80 : 0));
+    if (down && !(s.scan[idx] & 0x80)) ++s.presses[idx];
     s.scan[idx] = down ? 0x80 : 0;
   }
   HWND target = Ws().focus ? Ws().focus : Ws().active;

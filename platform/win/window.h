@@ -459,6 +459,8 @@ PLATFORM_API void UnwatchFd(int fd);
 
 // The key state by scan code (bit 7 set while down), for the DirectInput keyboard.
 PLATFORM_API void ScanCodeState(uint8_t out[256]);
+// How often each scan code has gone down so far (a running count that never resets).
+PLATFORM_API void ScanCodePresses(uint32_t out[256]);
 // True when hwnd's top-level window is the foreground window.
 PLATFORM_API bool IsInForeground(HWND hwnd);
 

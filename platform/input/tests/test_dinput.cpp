@@ -70,6 +70,30 @@ TEST_F(Keyboard, ReportsHeldKeysByScanCode) {
   EXPECT_TRUE(s[DIK_F1] & 0x80);
 }
 
+TEST_F(Keyboard, ATapBetweenTwoReadsReadsAsDownOnce) {
+  SetUpLikeTheBoard();
+  uint8_t s[256];
+  ASSERT_EQ(Read(s), DI_OK);
+  InjectKey(0x20 /* VK_SPACE */, DIK_SPACE, true);
+  InjectKey(0x20, DIK_SPACE, false);
+  InjectKey(0x25 /* VK_LEFT */, 0, true);  // extended
+  InjectKey(0x25, 0, false);
+  ASSERT_EQ(Read(s), DI_OK);
+  EXPECT_TRUE(s[DIK_SPACE] & 0x80);
+  EXPECT_TRUE(s[DIK_LEFT] & 0x80);
+  EXPECT_FALSE(s[DIK_F1] & 0x80);
+  ASSERT_EQ(Read(s), DI_OK);
+  EXPECT_FALSE(s[DIK_SPACE] & 0x80);
+  EXPECT_FALSE(s[DIK_LEFT] & 0x80);
+  // A tap while the keyboard was not acquired is not replayed after acquisition.
+  kb_->Unacquire();
+  InjectKey(0x20, DIK_SPACE, true);
+  InjectKey(0x20, DIK_SPACE, false);
+  ASSERT_EQ(kb_->Acquire(), DI_OK);
+  ASSERT_EQ(Read(s), DI_OK);
+  EXPECT_FALSE(s[DIK_SPACE] & 0x80);
+}
+
 TEST_F(Keyboard, SeesKeysOnlyWhileTheMainWindowIsInTheForeground) {
   SetUpLikeTheBoard();
   InjectKey(0x71 /* VK_F2 */, DIK_F2, true);
