@@ -1,12 +1,16 @@
 #include "platform/sound/dmusic.h"
 
 #include <SDL2/SDL.h>
+#include <dirent.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <mutex>
+#include <string>
 
 #include "platform/base/path.h"
 #include "platform/base/text.h"
@@ -27,6 +31,38 @@ std::atomic<bool> gFailLoader{false}, gFailPerformance{false};
 
 // ---- the audio device ------------------------------------------------------------------------
 
+bool Exists(const std::string& path) {
+  struct stat st{};
+  return !path.empty() && ::stat(path.c_str(), &st) == 0;
+}
+
+// Whether an output can be had at all before SDL is asked: SDL's ALSA backend writes a screen
+// of errors to stderr when the machine has no sound card, and a game without one is simply
+// silent. A driver named in SDL_AUDIODRIVER, a sound server's socket, an ALSA configuration of
+// one's own (which may route elsewhere) or a playback device of the kernel all count.
+bool AudioOutputLikely() {
+  auto env = [](const char* name) -> std::string {
+    const char* v = std::getenv(name);
+    return v ? v : "";
+  };
+  if (!env("SDL_AUDIODRIVER").empty() || !env("PULSE_SERVER").empty()) return true;
+  const std::string run = env("XDG_RUNTIME_DIR");
+  if (!run.empty() && (Exists(run + "/pulse/native") || Exists(run + "/pipewire-0"))) return true;
+  if (Exists("/run/pulse/native") || Exists("/var/run/pulse/native")) return true;
+  const std::string home = env("HOME");
+  if (Exists("/etc/asound.conf") || (!home.empty() && Exists(home + "/.asoundrc"))) return true;
+  if (DIR* d = ::opendir("/dev/snd")) {
+    bool playback = false;
+    while (dirent* e = ::readdir(d)) {
+      const size_t n = std::strlen(e->d_name);
+      if (std::strncmp(e->d_name, "pcmC", 4) == 0 && e->d_name[n - 1] == 'p') playback = true;
+    }
+    ::closedir(d);
+    if (playback) return true;
+  }
+  return false;
+}
+
 struct Voice {
   const void* owner;    // the performance
   const void* segment;  // the segment
@@ -46,7 +82,7 @@ class Mixer {
   // Opens the device once; later calls answer what the first one found.
   bool Open() {
     std::call_once(opened_, [this] {
-      if (std::getenv("TORVANE_NO_AUDIO")) return;
+      if (std::getenv("TORVANE_NO_AUDIO") || !AudioOutputLikely()) return;
       if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
       SDL_AudioSpec want{}, have{};
       want.freq = 44100;
