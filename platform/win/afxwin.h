@@ -26,6 +26,14 @@ struct NMTTDISPINFOA {
   UINT uFlags;
   LPARAM lParam;
 };
+struct NMTTDISPINFOW {
+  NMHDR hdr;
+  char16_t* lpszText;
+  char16_t szText[80];
+  HINSTANCE hinst;
+  UINT uFlags;
+  LPARAM lParam;
+};
 constexpr UINT TTM_RELAYEVENT = WM_USER + 7;
 
 // Mouse-leave tracking: WM_MOUSELEAVE is posted once the mouse has left the window.

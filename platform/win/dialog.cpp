@@ -65,9 +65,11 @@ void ResetDialogs() {
   LeaveTracked() = nullptr;
 }
 
-void BeginCaptionDrag(HWND hwnd, POINT screen) {
-  // Like the platform's move loop, a drag lasts while the left button is held.
+void BeginCaptionDrag(HWND hwnd, POINT) {
+  // Like the platform's move loop, a drag lasts while the left button is held and follows the
+  // cursor from where it is now (callers often pass client coordinates in the message).
   if (!IsWindow(hwnd) || GetKeyState(VK_LBUTTON) >= 0) return;
+  POINT screen = Ws().cursorPos;
   HWND root = GetAncestor(hwnd, GA_ROOT);
   RECT r;
   GetWindowRect(root, &r);
@@ -300,6 +302,7 @@ LRESULT DefDlgProcA(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (proc) {
     SetWindowLongPtrA(dlg, DWLP_MSGRESULT, 0);
     LRESULT r = CallProcGuarded(proc, dlg, msg, wParam, lParam);
+    if (msg == WM_INITDIALOG) return r;  // FALSE: the procedure placed the focus itself
     if (r) {
       if (ReturnsDirectly(msg)) return r;
       return IsWindow(dlg) ? GetWindowLongPtrA(dlg, DWLP_MSGRESULT) : 0;

@@ -1,5 +1,7 @@
 // Writes the tile board's pictures and sounds into a link folder:
 //   assetgen <link folder> [number of styles]
+// or the pictures of the table's dialogs into the table's image folder:
+//   assetgen --dialogs <image folder>
 // Layout: image/style<n>/style<n>.png and show.bmp for every style, image/bk.png, image/map.bmp,
 // image/line.bmp, image/speak1.bmp, image/score.bmp, image/tableborder.bmp and the four sounds
 // in wav/.
@@ -8,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "dialog_pictures.h"
 #include "pictures.h"
 #include "sounds.h"
 
@@ -34,6 +37,15 @@ int main(int argc, char** argv) {
   if (argc < 2) {
     std::fprintf(stderr, "usage: assetgen <link folder> [styles]\n");
     return 2;
+  }
+  if (std::string(argv[1]) == "--dialogs") {
+    if (argc < 3) {
+      std::fprintf(stderr, "usage: assetgen --dialogs <image folder>\n");
+      return 2;
+    }
+    if (writeDialogPictures(argv[2])) return 0;
+    std::fprintf(stderr, "assetgen: cannot write the dialog pictures into %s\n", argv[2]);
+    return 1;
   }
   fs::path link = argv[1];
   int styles = argc > 2 ? std::atoi(argv[2]) : 3;
