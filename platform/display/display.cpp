@@ -62,6 +62,8 @@ struct Shown {
 bool g_running = false;
 HWND g_pump = nullptr;
 std::map<HWND, Shown> g_shown;
+HWND g_focusLost = nullptr;  // lost the display's focus in the current round
+HWND g_raised = nullptr;     // the active window as the display last knew it
 constexpr UINT_PTR kPumpTimer = 0x7D01;
 
 void Forget(Shown& s) {
@@ -104,6 +106,47 @@ UINT VirtualKey(SDL_Keycode k) {
   }
 }
 
+// The window that becomes active when the display gives hwnd the keyboard focus: hwnd itself,
+// or, while it is disabled under a modal window, the enabled window it owns.
+HWND ActivationTarget(HWND hwnd) {
+  if (!IsWindow(hwnd) || !IsWindowVisible(hwnd)) return nullptr;
+  if (IsWindowEnabled(hwnd)) return (GetWindowLongA(hwnd, GWL_EXSTYLE) & WS_EX_NOACTIVATE) ? nullptr : hwnd;
+  std::vector<HWND> tops = win::TopLevelWindowsBottomUp();
+  for (auto it = tops.rbegin(); it != tops.rend(); ++it)
+    if (*it != hwnd && GetParent(*it) == hwnd && IsWindowVisible(*it) && IsWindowEnabled(*it)) return *it;
+  return nullptr;
+}
+
+// The display gave hwnd the keyboard focus: the window system follows, as activation by the
+// user does. A loss of focus before it in the same round was a move between our own windows.
+void Activate(HWND hwnd) {
+  g_focusLost = nullptr;
+  HWND target = ActivationTarget(hwnd);
+  if (!target) return;
+  g_raised = target;
+  if (GetActiveWindow() != target) SetActiveWindow(target);
+}
+
+// After a round of events: a loss of focus that no gain followed means another program has
+// the keyboard, and the application is deactivated (foreground-only input stops). The other
+// way round, a window that the application activated itself is raised on the display.
+void SyncActivation() {
+  HWND lost = g_focusLost;
+  g_focusLost = nullptr;
+  HWND active = GetActiveWindow();
+  SDL_Window* focus = SDL_GetKeyboardFocus();
+  if (lost && active && !(focus && WindowOf(SDL_GetWindowID(focus)))) {
+    SetActiveWindow(nullptr);
+    g_raised = nullptr;
+    return;
+  }
+  if (!active || active == g_raised) return;
+  auto it = g_shown.find(active);
+  if (it == g_shown.end() || !it->second.window) return;
+  SDL_RaiseWindow(it->second.window);
+  g_raised = active;
+}
+
 void FeedEvent(const SDL_Event& e) {
   switch (e.type) {
     case SDL_MOUSEMOTION:
@@ -138,7 +181,11 @@ void FeedEvent(const SDL_Event& e) {
       return;
     }
     case SDL_WINDOWEVENT:
-      if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+        if (HWND hwnd = WindowOf(e.window.windowID)) Activate(hwnd);
+      } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+        if (HWND hwnd = WindowOf(e.window.windowID)) g_focusLost = hwnd;
+      } else if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
         if (HWND hwnd = WindowOf(e.window.windowID)) PostMessageA(hwnd, WM_CLOSE, 0, 0);
       } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED) {
         if (HWND hwnd = WindowOf(e.window.windowID)) g_shown[hwnd].generation = ~0ull;
@@ -245,12 +292,14 @@ void PumpDisplay() {
   }
   for (HWND hwnd : tops)
     if (hwnd != g_pump && IsWindowVisible(hwnd)) Show(hwnd);
+  SyncActivation();
 }
 
 void StopDisplay() {
   if (!g_running) return;
   for (auto& [hwnd, s] : g_shown) Forget(s);
   g_shown.clear();
+  g_focusLost = g_raised = nullptr;
   if (g_pump && IsWindow(g_pump)) DestroyWindow(g_pump);
   g_pump = nullptr;
   SDL_QuitSubSystem(SDL_INIT_VIDEO);

@@ -18,7 +18,8 @@ PLATFORM_API bool SnapshotWindowToPNG(HWND hwnd, const std::string& linuxPath);
 
 // Opens the presenter when a display can be had (false when headless). While it runs, the
 // message loop shows every visible top-level window in an SDL window of its own, redrawn when a
-// surface changes, and the mouse and keys of those windows come back as window messages.
+// surface changes, the mouse and keys of those windows come back as window messages, and the
+// display's keyboard focus activates and deactivates them.
 PLATFORM_API bool StartDisplay();
 PLATFORM_API bool DisplayRunning();
 // One round of the presenter: events in, changed windows out (the loop does this by itself).

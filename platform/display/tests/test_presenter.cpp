@@ -1,5 +1,6 @@
 // The SDL2 presenter over SDL's dummy video driver: windows shown, mouse and keys fed back
-// as window messages at the right window and coordinates.
+// as window messages at the right window and coordinates; the display's keyboard focus
+// activates and deactivates the windows, and with them the foreground-only keyboard.
 #include <gtest/gtest.h>
 #include <SDL2/SDL.h>
 
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "platform/display/display.h"
+#include "platform/input/dinput.h"
 #include "platform/win/surface.h"
 #include "platform/win/testing.h"
 #include "platform/win/window.h"
@@ -22,13 +24,14 @@ struct Seen {
 std::vector<Seen> g_seen;
 
 LRESULT CALLBACK Record(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (msg == WM_LBUTTONDOWN || msg == WM_RBUTTONUP || msg == WM_KEYDOWN || msg == WM_CLOSE)
+  if (msg == WM_LBUTTONDOWN || msg == WM_RBUTTONUP || msg == WM_KEYDOWN || msg == WM_CLOSE ||
+      msg == WM_ACTIVATEAPP)
     g_seen.push_back({hwnd, msg, wParam, lParam});
   if (msg == WM_CLOSE) return 0;
   return DefWindowProcA(hwnd, msg, wParam, lParam);
 }
 
-HWND Make(HWND parent, int x, int y, int w, int h) {
+HWND Make(HWND parent, int x, int y, int w, int h, DWORD kind = 0) {
   static bool registered = false;
   if (!registered) {
     WNDCLASSA wc{};
@@ -37,7 +40,7 @@ HWND Make(HWND parent, int x, int y, int w, int h) {
     RegisterClassA(&wc);
     registered = true;
   }
-  DWORD style = (parent ? WS_CHILD : WS_POPUP) | WS_VISIBLE;
+  DWORD style = (kind ? kind : parent ? WS_CHILD : WS_POPUP) | WS_VISIBLE;
   return CreateWindowExA(0, "PresenterTestWindow", "桌", style, x, y, w, h, parent, nullptr, nullptr, nullptr);
 }
 
@@ -51,6 +54,26 @@ Uint32 SdlWindowAt(int x, int y) {
     if (wx == x && wy == y) return id;
   }
   return 0;
+}
+
+void PushWindowEvent(Uint32 id, Uint8 event) {
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.windowID = id, e.window.event = event;
+  SDL_PushEvent(&e);
+}
+
+void PushKey(SDL_Keycode key, bool down) {
+  SDL_Event e{};
+  e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+  e.key.keysym.sym = key;
+  SDL_PushEvent(&e);
+}
+
+int Count(UINT msg, WPARAM wParam) {
+  int n = 0;
+  for (const Seen& s : g_seen) n += s.msg == msg && s.wParam == wParam;
+  return n;
 }
 
 }  // namespace
@@ -106,5 +129,77 @@ TEST(Presenter, FeedsMouseAndKeysBackToTheWindows) {
   EXPECT_EQ(SdlWindowAt(100, 50), 0u);
   platform::display::StopDisplay();
   EXPECT_FALSE(platform::display::DisplayRunning());
+  platform::win::testing::ResetWindowSystem();
+}
+
+TEST(Presenter, DisplayFocusDrivesActivationAndTheForegroundKeyboard) {
+  platform::win::testing::ResetWindowSystem();
+  platform::win::testing::ResetKeyState();
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  ASSERT_TRUE(platform::display::StartDisplay()) << SDL_GetError();
+  HWND main = Make(nullptr, 0, 0, 60, 40);
+  HWND other = Make(nullptr, 200, 0, 30, 20);  // shown last: active
+  platform::display::PumpDisplay();
+  const Uint32 mainId = SdlWindowAt(0, 0), otherId = SdlWindowAt(200, 0);
+  ASSERT_TRUE(mainId && otherId);
+  ASSERT_EQ(GetForegroundWindow(), other);
+
+  // The board's keyboard: non-exclusive, foreground only, on the main window.
+  IDirectInput8* di = nullptr;
+  IDirectInputDevice8* kb = nullptr;
+  ASSERT_EQ(DirectInput8Create(nullptr, DIRECTINPUT_VERSION, IID_IDirectInput8, reinterpret_cast<void**>(&di),
+                               nullptr), DI_OK);
+  ASSERT_EQ(di->CreateDevice(GUID_SysKeyboard, &kb, nullptr), DI_OK);
+  ASSERT_EQ(kb->SetDataFormat(&c_dfDIKeyboard), DI_OK);
+  ASSERT_EQ(kb->SetCooperativeLevel(main, DISCL_NONEXCLUSIVE | DISCL_FOREGROUND), DI_OK);
+  EXPECT_EQ(kb->Acquire(), DIERR_OTHERAPPHASPRIO);
+  uint8_t state[256] = {};
+
+  // The user gives the main window the keyboard and taps SPACE: press and release arrive in
+  // the same round, between two polls of the keyboard.
+  g_seen.clear();
+  PushWindowEvent(otherId, SDL_WINDOWEVENT_FOCUS_LOST);
+  PushWindowEvent(mainId, SDL_WINDOWEVENT_FOCUS_GAINED);
+  platform::display::PumpDisplay();
+  EXPECT_EQ(GetForegroundWindow(), main);
+  EXPECT_EQ(Count(WM_ACTIVATEAPP, FALSE), 0);  // a move between our own windows
+  ASSERT_EQ(kb->Acquire(), DI_OK);
+  PushKey(SDLK_SPACE, true);
+  PushKey(SDLK_SPACE, false);
+  platform::display::PumpDisplay();
+  EXPECT_EQ(Count(WM_KEYDOWN, VK_SPACE), 1);
+  ASSERT_EQ(kb->GetDeviceState(256, state), DI_OK);
+  EXPECT_TRUE(state[DIK_SPACE] & 0x80);
+  ASSERT_EQ(kb->GetDeviceState(256, state), DI_OK);
+  EXPECT_FALSE(state[DIK_SPACE] & 0x80);
+
+  // Another program takes the keyboard: the application is deactivated and the keyboard lost.
+  g_seen.clear();
+  PushWindowEvent(mainId, SDL_WINDOWEVENT_FOCUS_LOST);
+  platform::display::PumpDisplay();
+  EXPECT_EQ(GetForegroundWindow(), nullptr);
+  EXPECT_EQ(Count(WM_ACTIVATEAPP, FALSE), 1);
+  EXPECT_EQ(kb->GetDeviceState(256, state), DIERR_INPUTLOST);
+
+  // Back to the main window while it is disabled under a window it owns: that window is
+  // activated, as a click on a blocked owner does.
+  HWND modal = Make(main, 20, 300, 30, 20, WS_POPUP);
+  SetActiveWindow(nullptr);
+  EnableWindow(main, FALSE);
+  platform::display::PumpDisplay();
+  PushWindowEvent(mainId, SDL_WINDOWEVENT_FOCUS_GAINED);
+  platform::display::PumpDisplay();
+  EXPECT_EQ(GetForegroundWindow(), modal);
+  EXPECT_EQ(kb->Acquire(), DIERR_OTHERAPPHASPRIO);
+  EnableWindow(main, TRUE);
+  DestroyWindow(modal);
+  PushWindowEvent(mainId, SDL_WINDOWEVENT_FOCUS_GAINED);
+  platform::display::PumpDisplay();
+  EXPECT_EQ(GetForegroundWindow(), main);
+  EXPECT_EQ(kb->Acquire(), DI_OK);
+
+  kb->Release();
+  di->Release();
+  platform::display::StopDisplay();
   platform::win::testing::ResetWindowSystem();
 }
