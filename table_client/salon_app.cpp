@@ -310,7 +310,7 @@ void CSalonApp::ForgetStartGame(CStartGame* startGame) {
 }
 
 void CSalonApp::OnJoinTeamAgreed(LONG joinedId) {
-  DestroyJoinQuestion();
+  // The question sends this from its own button and ends itself; it is not deleted here.
   if (m_pStartGame) m_pStartGame->Fire_AgreeOrNot(m_Settings.m_nRoomId, 1, joinedId);
 }
 
@@ -319,7 +319,12 @@ void CSalonApp::OnJoinLockTimer() { m_bJoinLock = 0; }
 void CSalonApp::ShowJoinTeamQuestion(const std::string& text, int durationMs, LONG joinedId) {
   if (m_bJoinLock) return;
   DestroyJoinQuestion();
-  m_pJoinDialog = std::make_unique<JoinTeamQuestion>(JoinTeamQuestion{text, durationMs, joinedId});
+  m_pJoinDialog = std::make_unique<CJoinTeamTimerDialog>(static_cast<int>(joinedId), m_hMainFrame);
+  m_pJoinDialog->SetElapse(durationMs);
+  m_pJoinDialog->SetText(text.c_str());
+  m_pJoinDialog->SetImagePath((ProgramFolder() + "\\image").c_str());
+  m_pJoinDialog->ShowButtons();
+  m_pJoinDialog->ShowModeless(static_cast<HWND>(nullptr));  // centred on the screen
   m_bJoinLock = 1;
   if (m_hMainFrame) SetTimer(m_hMainFrame, kJoinLockTimer, kJoinLockMs, nullptr);
 }

@@ -11,16 +11,9 @@
 #include "platform/win/app_startup.h"
 #include "table_client/server_module.h"
 #include "table_client/startup_settings.h"
+#include "table_ui/timed_dialog.h"
 
 class CStartGame;
-
-// A team invitation waiting for the local player's answer. The timed dialog that asks it comes
-// with the table's dialogs; until then the question is kept here.
-struct JoinTeamQuestion {
-  std::string text;
-  int durationMs = 0;
-  LONG joinedId = 0;
-};
 
 // Messages and timers of the main frame that the application uses.
 constexpr UINT WM_JOIN_TEAM_AGREED = WM_USER + 200;  // wParam: the joined id
@@ -61,7 +54,8 @@ class CSalonApp : public CWinApp {
   HINSTANCE GetPictureLibrary() const { return m_hPictureLib; }
   HINSTANCE GetGameLibrary() const { return m_hGameLib; }
   const std::string& GetProgramFolder() const { return m_strProgramFolder; }
-  const JoinTeamQuestion* GetJoinQuestion() const { return m_pJoinDialog.get(); }
+  // The team-invitation question last asked (it stays until the next one or the exit).
+  const CJoinTeamTimerDialog* GetJoinQuestion() const { return m_pJoinDialog.get(); }
   BOOL IsJoinLocked() const { return m_bJoinLock; }
   BOOL IsLargeScreen() const { return m_bLargeScreen; }
   CStartGame* GetStartGame() const { return m_pStartGame; }
@@ -98,7 +92,7 @@ class CSalonApp : public CWinApp {
   HINSTANCE m_hGameLib = nullptr;
   int32_t m_nLibIndex = 0;
   CStartGame* m_pStartGame = nullptr;
-  std::unique_ptr<JoinTeamQuestion> m_pJoinDialog;
+  std::unique_ptr<CJoinTeamTimerDialog> m_pJoinDialog;
   std::string m_strProgramFolder;
   HWND m_hMainFrame = nullptr;
 

@@ -270,15 +270,15 @@ HRESULT CStartGame::Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* p, VARIANT
         result->vt = VT_BSTR;
         std::string text = theApp.Settings().Describe();
         text += "table_windows=" + std::to_string(platform::win::TopLevelWindowsBottomUp().size()) + "\n";
-        const JoinTeamQuestion* q = theApp.GetJoinQuestion();
-        text += "join_question=" + (q ? std::to_string(q->joinedId) : std::string("none")) + "\n";
+        const CJoinTeamTimerDialog* q = theApp.GetJoinQuestion();
+        text += "join_question=" + (q ? std::to_string(q->GetJoinedId()) : std::string("none")) + "\n";
         result->bstrVal = platform::com::BstrFromCp936(text);
       }
       return S_OK;
     case DISPID_TestAcceptJoin:
-      if (const JoinTeamQuestion* q = theApp.GetJoinQuestion()) {
-        if (HWND frame = theApp.GetMainFrame()) PostMessageA(frame, WM_JOIN_TEAM_AGREED, static_cast<WPARAM>(q->joinedId), 0);
-      }
+      // The local player presses the question's first button.
+      if (const CJoinTeamTimerDialog* q = theApp.GetJoinQuestion(); q && IsWindowVisible(q->m_hWnd))
+        PostMessageA(q->m_hWnd, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
       return S_OK;
   }
   return DISP_E_MEMBERNOTFOUND;

@@ -226,13 +226,14 @@ TEST_F(SalonApp, OneInvitationIn60SecondsAndAgreementReachesTheLobbyReversed) {
   game->ShowWindow();
   game->Join_Team(&bob, 11);
   ASSERT_NE(theApp.GetJoinQuestion(), nullptr);
-  EXPECT_EQ(theApp.GetJoinQuestion()->text, "bob 邀请你加入他的团队，你同意吗？");
-  EXPECT_EQ(theApp.GetJoinQuestion()->durationMs, 5000);
+  EXPECT_EQ(theApp.GetJoinQuestion()->GetText(), "bob 邀请你加入他的团队，你同意吗？");
+  EXPECT_EQ(theApp.GetJoinQuestion()->GetElapse(), 5000);
   GAMESTR carl = Str("carl");
   game->Join_Team(&carl, 12);
-  EXPECT_EQ(theApp.GetJoinQuestion()->joinedId, 11);
+  EXPECT_EQ(theApp.GetJoinQuestion()->GetJoinedId(), 11);
 
-  SendMessageA(theApp.GetMainFrame(), WM_JOIN_TEAM_AGREED, 11, 0);
+  // The player agrees: the question's first button tells the main frame.
+  platform::win::testing::Click(GetDlgItem(theApp.GetJoinQuestion()->m_hWnd, IDOK), 5, 5);
   ASSERT_EQ(sink.calls.size(), 1u);
   const auto& args = sink.calls[0].args;
   EXPECT_EQ(sink.calls[0].id, 1);
@@ -244,13 +245,14 @@ TEST_F(SalonApp, OneInvitationIn60SecondsAndAgreementReachesTheLobbyReversed) {
   EXPECT_EQ(args[2].vt, VT_I2);
   EXPECT_EQ(args[2].iVal, 42);
 
+  EXPECT_FALSE(IsWindowVisible(theApp.GetJoinQuestion()->m_hWnd));
   platform::win::testing::AdvanceClock(59999);
   game->Join_Team(&carl, 12);
-  EXPECT_EQ(theApp.GetJoinQuestion(), nullptr);
+  EXPECT_EQ(theApp.GetJoinQuestion()->GetJoinedId(), 11);  // dropped while locked
   platform::win::testing::AdvanceClock(1);
   game->Join_Team(&carl, 12);
   ASSERT_NE(theApp.GetJoinQuestion(), nullptr);
-  EXPECT_EQ(theApp.GetJoinQuestion()->joinedId, 12);
+  EXPECT_EQ(theApp.GetJoinQuestion()->GetJoinedId(), 12);
   game->Release();
 }
 
