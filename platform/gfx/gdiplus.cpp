@@ -201,7 +201,8 @@ Status Bitmap::SetPixel(INT x, INT y, const Color& color) {
 }
 
 Graphics::Graphics(HDC hdc) : hdc_(hdc) {
-  if (!hdc || !WindowFromDC(hdc)) last_ = InvalidParameter;
+  platform::win::DcPixels target;
+  if (!hdc || !platform::win::GetDcPixels(hdc, &target)) last_ = InvalidParameter;
 }
 Graphics* Graphics::FromHDC(HDC hdc) { return new Graphics(hdc); }
 Graphics::Graphics(Image* image) : target_(image) {
@@ -293,11 +294,11 @@ Status Graphics::Draw(Image* image, double sx, double sy, double sw, double sh, 
 
   platform::gfx::PixelView dst;
   bool opaqueTarget = false;
-  platform::win::Surface* surface = nullptr;
   if (hdc_) {
-    surface = platform::win::GetWindowSurface(WindowFromDC(hdc_));
-    if (!surface) return last_ = InvalidParameter;
-    dst = {surface->pixels.data(), surface->width, surface->height, surface->stride};
+    // A window's surface or the bitmap of a memory DC.
+    platform::win::DcPixels target;
+    if (!platform::win::GetDcPixels(hdc_, &target)) return last_ = InvalidParameter;
+    dst = {target.px, target.width, target.height, target.stride};
     opaqueTarget = true;
   } else if (target_ && target_->activePixels()) {
     dst = {const_cast<uint32_t*>(target_->activePixels()), static_cast<int>(target_->GetWidth()),
@@ -336,7 +337,7 @@ Status Graphics::Draw(Image* image, double sx, double sy, double sw, double sh, 
   op.filter = interpolation_ == InterpolationModeNearestNeighbor ? platform::gfx::Filter::Point
                                                                  : platform::gfx::Filter::Linear;
   platform::gfx::Blit(dst, op, {0, 0, dst.width, dst.height});
-  if (surface) surface->MarkChanged();
+  if (hdc_) platform::win::MarkDcChanged(hdc_);
   return last_ = Ok;
 }
 

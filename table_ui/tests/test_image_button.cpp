@@ -103,4 +103,19 @@ TEST_F(ImageButton, WithoutPicturesShowsItsCaptionOnGrey) {
   EXPECT_EQ(Shown(h), kWhite);
 }
 
+TEST_F(ImageButton, PicturesAlsoDrawIntoMemoryBitmaps) {
+  HDC mem = CreateCompatibleDC(nullptr);
+  HBITMAP bmp = CreateCompatibleBitmap(mem, 16, 16);
+  SelectObject(mem, bmp);
+  auto red = LoadPicture(Path("red.png"));
+  {
+    Gdiplus::Graphics g(mem);
+    EXPECT_EQ(g.DrawImage(red.get(), 4, 4, 8, 8), Gdiplus::Ok);
+  }
+  EXPECT_EQ(GetPixel(mem, 8, 8), RGB(255, 0, 0));
+  EXPECT_EQ(GetPixel(mem, 2, 2), RGB(0, 0, 0));
+  DeleteDC(mem);
+  DeleteObject(bmp);
+}
+
 }  // namespace
