@@ -106,6 +106,41 @@ UINT VirtualKey(SDL_Keycode k) {
   }
 }
 
+// The press before, for telling double clicks by the window system's own rules rather than
+// SDL's (which counts clicks over a far wider area): the same button on the same window within
+// the double-click time and rectangle, and only for a window whose class asks for double
+// clicks; the press after a double click is a plain one again.
+struct Press {
+  Uint8 button = 0;
+  Uint32 time = 0;
+  POINT at{};
+  HWND target = nullptr;
+  bool doubled = false;
+};
+Press g_lastPress;
+constexpr Uint32 kDoubleClickMs = 500;
+
+bool WantsDoubleClicks(HWND hwnd) {
+  char name[256] = {};
+  if (!GetClassNameA(hwnd, name, sizeof name)) return false;
+  WNDCLASSEXA wc{};
+  wc.cbSize = sizeof wc;
+  const auto inst = reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(hwnd, GWLP_HINSTANCE));
+  return GetClassInfoExA(inst, name, &wc) && (wc.style & CS_DBLCLKS);
+}
+
+bool IsDoubleClick(Uint8 button, Uint32 time, POINT screen) {
+  HWND target = GetCapture() ? GetCapture() : WindowFromPoint(screen);
+  const Press& last = g_lastPress;
+  const bool twice = target && last.target == target && last.button == button && !last.doubled &&
+                     time - last.time <= kDoubleClickMs &&
+                     std::abs(screen.x - last.at.x) * 2 <= GetSystemMetrics(SM_CXDOUBLECLK) &&
+                     std::abs(screen.y - last.at.y) * 2 <= GetSystemMetrics(SM_CYDOUBLECLK) &&
+                     WantsDoubleClicks(target);
+  g_lastPress = Press{button, time, screen, target, twice};
+  return twice;
+}
+
 // The window that becomes active when the display gives hwnd the keyboard focus: hwnd itself,
 // or, while it is disabled under a modal window, the enabled window it owns.
 HWND ActivationTarget(HWND hwnd) {
@@ -164,12 +199,14 @@ void FeedEvent(const SDL_Event& e) {
       UINT msg = WM_MOUSEMOVE;
       if (e.type != SDL_MOUSEMOTION) {
         const bool down = e.type == SDL_MOUSEBUTTONDOWN;
-        if (e.button.button == SDL_BUTTON_LEFT)
-          msg = down ? (e.button.clicks >= 2 ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN) : WM_LBUTTONUP;
-        else if (e.button.button == SDL_BUTTON_RIGHT)
-          msg = down ? WM_RBUTTONDOWN : WM_RBUTTONUP;
-        else
-          return;
+        const bool left = e.button.button == SDL_BUTTON_LEFT;
+        if (!left && e.button.button != SDL_BUTTON_RIGHT) return;
+        if (!down) {
+          msg = left ? WM_LBUTTONUP : WM_RBUTTONUP;
+        } else {
+          const bool twice = IsDoubleClick(e.button.button, e.button.timestamp, p);
+          msg = left ? (twice ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN) : (twice ? WM_RBUTTONDBLCLK : WM_RBUTTONDOWN);
+        }
       }
       win::FeedMouseScreen(msg, p.x, p.y, keys);
       return;
@@ -300,6 +337,7 @@ void StopDisplay() {
   for (auto& [hwnd, s] : g_shown) Forget(s);
   g_shown.clear();
   g_focusLost = g_raised = nullptr;
+  g_lastPress = Press{};
   if (g_pump && IsWindow(g_pump)) DestroyWindow(g_pump);
   g_pump = nullptr;
   SDL_QuitSubSystem(SDL_INIT_VIDEO);

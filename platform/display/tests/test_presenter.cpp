@@ -24,8 +24,8 @@ struct Seen {
 std::vector<Seen> g_seen;
 
 LRESULT CALLBACK Record(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (msg == WM_LBUTTONDOWN || msg == WM_RBUTTONUP || msg == WM_KEYDOWN || msg == WM_CLOSE ||
-      msg == WM_ACTIVATEAPP)
+  if (msg == WM_LBUTTONDOWN || msg == WM_LBUTTONDBLCLK || msg == WM_RBUTTONUP || msg == WM_KEYDOWN ||
+      msg == WM_CLOSE || msg == WM_ACTIVATEAPP)
     g_seen.push_back({hwnd, msg, wParam, lParam});
   if (msg == WM_CLOSE) return 0;
   return DefWindowProcA(hwnd, msg, wParam, lParam);
@@ -68,6 +68,23 @@ void PushKey(SDL_Keycode key, bool down) {
   e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
   e.key.keysym.sym = key;
   SDL_PushEvent(&e);
+}
+
+void PushPress(Uint32 id, int x, int y) {
+  SDL_Event e{};
+  e.button.windowID = id, e.button.button = SDL_BUTTON_LEFT, e.button.x = x, e.button.y = y;
+  e.button.clicks = 2;  // SDL counts any quick second press as a double click
+  e.type = SDL_MOUSEBUTTONDOWN;
+  SDL_PushEvent(&e);
+  e.type = SDL_MOUSEBUTTONUP;
+  SDL_PushEvent(&e);
+}
+
+std::vector<UINT> Presses() {
+  std::vector<UINT> out;
+  for (const Seen& s : g_seen)
+    if (s.msg == WM_LBUTTONDOWN || s.msg == WM_LBUTTONDBLCLK) out.push_back(s.msg);
+  return out;
 }
 
 int Count(UINT msg, WPARAM wParam) {
@@ -200,6 +217,54 @@ TEST(Presenter, DisplayFocusDrivesActivationAndTheForegroundKeyboard) {
 
   kb->Release();
   di->Release();
+  platform::display::StopDisplay();
+  platform::win::testing::ResetWindowSystem();
+}
+
+TEST(Presenter, DoubleClicksOnlyForClassesThatAskAndWithinTheDoubleClickRectangle) {
+  platform::win::testing::ResetWindowSystem();
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  ASSERT_TRUE(platform::display::StartDisplay()) << SDL_GetError();
+  WNDCLASSA wc{};
+  wc.style = CS_DBLCLKS;
+  wc.lpfnWndProc = Record;
+  wc.lpszClassName = "PresenterTestDoubleClicks";
+  RegisterClassA(&wc);
+  HWND plain = Make(nullptr, 0, 0, 50, 50);
+  HWND wants = CreateWindowExA(0, "PresenterTestDoubleClicks", "", WS_POPUP | WS_VISIBLE, 300, 0, 50, 50, nullptr,
+                               nullptr, nullptr, nullptr);
+  ASSERT_TRUE(plain && wants);
+  platform::display::PumpDisplay();
+  const Uint32 plainId = SdlWindowAt(0, 0), wantsId = SdlWindowAt(300, 0);
+  ASSERT_TRUE(plainId && wantsId);
+  const UINT down = WM_LBUTTONDOWN, dbl = WM_LBUTTONDBLCLK;
+  struct Case {
+    const char* what;
+    Uint32 id;
+    int secondX;
+    std::vector<UINT> seen;
+  };
+  for (const Case& c : {Case{"a class without double clicks gets two presses", plainId, 10, {down, down}},
+                        Case{"a class with them gets a double click", wantsId, 11, {down, dbl}},
+                        Case{"a second press outside the rectangle is a press", wantsId, 16, {down, down}}}) {
+    SCOPED_TRACE(c.what);
+    g_seen.clear();
+    PushPress(c.id, 10, 10);
+    PushPress(c.id, c.secondX, 10);
+    platform::display::PumpDisplay();
+    EXPECT_EQ(Presses(), c.seen);
+    // A press far away keeps the cases apart.
+    g_seen.clear();
+    PushPress(c.id, 30, 30);
+    platform::display::PumpDisplay();
+  }
+  // A third quick press after a double click is a press again.
+  g_seen.clear();
+  PushPress(wantsId, 20, 20);
+  PushPress(wantsId, 20, 20);
+  PushPress(wantsId, 20, 20);
+  platform::display::PumpDisplay();
+  EXPECT_EQ(Presses(), (std::vector<UINT>{down, dbl, down}));
   platform::display::StopDisplay();
   platform::win::testing::ResetWindowSystem();
 }
