@@ -11,14 +11,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <thread>
-#include <utility>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include "platform/base/path.h"
 #include "platform/com/com_ptr.h"
@@ -92,17 +93,18 @@ bool SendAll(int fd, const std::string& data) {
 struct InBuffer {
   std::string data;
   // Reads what is there (blocking for at most timeoutMs when nothing is). -1 on end or error.
-  int Fill(int fd, int timeoutMs) {
-    pollfd p{fd, POLLIN, 0};
-    int r = poll(&p, 1, timeoutMs);
-    if (r < 0 && errno == EINTR) return 0;
-    if (r <= 0) return 0;
-    char buf[8192];
-    ssize_t n = recv(fd, buf, sizeof buf, MSG_DONTWAIT);
-    if (n == 0) return -1;
-    if (n < 0) return (errno == EAGAIN || errno == EINTR) ? 0 : -1;
-    data.append(buf, static_cast<size_t>(n));
-    return static_cast<int>(n);
+  int Fill(int fd, int timeoutMs) { return Read(fd, timeoutMs, kChunk); }
+  // The same, but never past the end of the frame at the front of the buffer: whatever the
+  // peer sent behind it stays in the socket, which therefore stays readable for it.
+  int FillFrame(int fd, int timeoutMs) {
+    size_t want = 5;
+    if (data.size() >= 5) {
+      uint32_t len = static_cast<uint8_t>(data[0]) | static_cast<uint8_t>(data[1]) << 8 |
+                     static_cast<uint8_t>(data[2]) << 16 | static_cast<uint32_t>(static_cast<uint8_t>(data[3])) << 24;
+      want = 5 + static_cast<size_t>(std::min(len, wire::kMaxPayload));
+    }
+    if (data.size() >= want) return 0;  // a whole frame is here already
+    return Read(fd, timeoutMs, std::min(want - data.size(), kChunk));
   }
   // 1 frame taken, 0 more needed, -1 malformed.
   int Take(Frame* f) {
@@ -110,6 +112,20 @@ struct InBuffer {
     int r = wire::Decode(data, f, &used);
     if (r == 1) data.erase(0, used);
     return r;
+  }
+
+ private:
+  static constexpr size_t kChunk = 8192;
+  int Read(int fd, int timeoutMs, size_t most) {
+    pollfd p{fd, POLLIN, 0};
+    int r = poll(&p, 1, timeoutMs);
+    if (r <= 0) return 0;  // nothing yet, or interrupted
+    char buf[kChunk];
+    ssize_t n = recv(fd, buf, std::min(most, sizeof buf), MSG_DONTWAIT);
+    if (n == 0) return -1;
+    if (n < 0) return (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) ? 0 : -1;
+    data.append(buf, static_cast<size_t>(n));
+    return static_cast<int>(n);
   }
 };
 
@@ -270,16 +286,23 @@ class ServerConnection {
 
   // Runs what arrived; answers false when the connection is to be closed.
   bool OnReadable() {
-    if (in_.Fill(fd_, 0) < 0) return false;
-    Frame f;
+    if (closed_ || in_.Fill(fd_, 0) < 0) return false;
     for (;;) {
+      Frame f;
       int r = in_.Take(&f);
       if (r < 0) return false;
       if (r == 0) return true;
-      if (!Handle(f)) return false;
-      if (closed_) return false;
+      // A call may run a modal loop that serves this socket again, and may see the client go:
+      // the connection then only closes once the call is back here.
+      ++busy_;
+      bool ok = Handle(f);
+      --busy_;
+      if (!ok || closed_) return false;
     }
   }
+  bool Busy() const { return busy_ > 0; }
+  // Closes the connection once the call that runs now has returned.
+  void CloseAfterCall() { closed_ = true; }
 
   void SendEvent(DISPID id, const DISPPARAMS* params) {
     Frame f;
@@ -329,9 +352,11 @@ class ServerConnection {
           void* probe = nullptr;
           hr = object_->QueryInterface(f.guid2, &probe);
           if (probe) static_cast<IUnknown*>(probe)->Release();
-          object_->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&disp_));
+          if (SUCCEEDED(hr)) object_->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&disp_));
           if (SUCCEEDED(hr) && !disp_) hr = E_NOINTERFACE;
         }
+        // A refused creation keeps nothing: later calls find no object.
+        if (FAILED(hr) && disp_) std::exchange(disp_, nullptr)->Release();
         if (FAILED(hr) && object_) std::exchange(object_, nullptr)->Release();
         if (SUCCEEDED(hr)) iid_ = f.guid2;
         return Reply(FrameKind::Created, hr);
@@ -339,11 +364,20 @@ class ServerConnection {
       case FrameKind::Call: {
         if (!disp_) return Reply(FrameKind::Reply, E_UNEXPECTED);
         const std::vector<uint32_t>* records = RecordsOf(iid_, f.number);
+        // The object reads a record argument as an address of a record of its size: only a
+        // copy of that size, or null, may stand there; and a record is never a plain value.
+        for (size_t i = 0; i < f.values.size(); ++i) {
+          uint32_t rec = (records && i < records->size()) ? (*records)[i] : 0;
+          Tag tag = f.values[i].tag;
+          bool recordTag = tag == Tag::Record || tag == Tag::NullRecord;
+          bool recordSlot = rec > 0 && rec != kNotMarshalled;
+          if (recordSlot ? !recordTag : tag == Tag::Record) return Reply(FrameKind::Reply, DISP_E_TYPEMISMATCH);
+        }
         std::vector<std::unique_ptr<std::string>> keep;
         std::vector<VARIANT> inOrder;
         for (size_t i = 0; i < f.values.size(); ++i) {
           uint32_t rec = (records && i < records->size()) ? (*records)[i] : 0;
-          inOrder.push_back(Unmarshal(f.values[i], rec, keep));
+          inOrder.push_back(Unmarshal(rec == kNotMarshalled ? Value::NullRecord() : f.values[i], rec, keep));
         }
         ReversedArgs args(std::move(inOrder));
         VARIANT result{};
@@ -400,6 +434,7 @@ class ServerConnection {
   std::vector<EventForwarder*> sinks_;
   InBuffer in_;
   bool closed_ = false;
+  int busy_ = 0;  // calls of this connection running now
 };
 
 HRESULT EventForwarder::Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*, UINT*) {
@@ -412,6 +447,10 @@ void CloseConnection(int fd) {
   auto& conns = Server().connections;
   auto it = conns.find(fd);
   if (it == conns.end()) return;
+  if (it->second->Busy()) {
+    it->second->CloseAfterCall();
+    return;
+  }
   std::unique_ptr<ServerConnection> c = std::move(it->second);
   conns.erase(it);
   c.reset();  // releases the object: the server module may now count down
@@ -542,15 +581,16 @@ class ClientProxy final : public IDispatch, public IConnectionPointContainer, pu
   int ServerProcessId() override { return pid_; }
   bool PumpEvents(int timeoutMs) override {
     if (fd_ < 0) return false;
-    int r = in_.Fill(fd_, timeoutMs);
-    if (r < 0) return Disconnect();
-    Frame f;
-    for (;;) {
-      int t = in_.Take(&f);
-      if (t < 0) return Disconnect();
-      if (t == 0) return true;
-      if (f.kind == FrameKind::Event) Deliver(f);
+    AddRef();  // a sink may let the proxy go
+    // What is buffered first; then one read, which waits only when nothing is ready.
+    bool alive = TakeEvents();
+    if (alive) {
+      int r = in_.Fill(fd_, pending_.empty() ? timeoutMs : 0);
+      alive = r < 0 ? Disconnect() : TakeEvents();
     }
+    DeliverPending();
+    Release();
+    return alive;
   }
 
   HRESULT Create(REFCLSID clsid, REFIID riid) {
@@ -599,27 +639,54 @@ class ClientProxy final : public IDispatch, public IConnectionPointContainer, pu
     return false;
   }
 
-  // Sends f and waits for the answer of kind `want`; events that come first are delivered.
+  // Sends f and waits for the answer of kind `want`. Events that come first are held and
+  // delivered once the answer is in, before the caller sees it: a sink that calls the object
+  // again then cannot take this call's answer for its own. Nothing is read past the answer, so
+  // an event sent right behind it keeps the connection's socket readable.
   HRESULT Roundtrip(const Frame& f, FrameKind want, Frame* reply) {
+    HRESULT hr = S_OK;
     if (fd_ < 0 || !SendAll(fd_, wire::Encode(f))) {
       Disconnect();
-      return RPC_E_DISCONNECTED;
+      hr = RPC_E_DISCONNECTED;
     }
-    for (;;) {
+    while (hr == S_OK) {
       int t = in_.Take(reply);
       if (t < 0) {
         Disconnect();
-        return RPC_E_DISCONNECTED;
-      }
-      if (t == 1) {
-        if (reply->kind == want) return S_OK;
-        if (reply->kind == FrameKind::Event) Deliver(*reply);
-        continue;
-      }
-      if (in_.Fill(fd_, -1) < 0) {
+        hr = RPC_E_DISCONNECTED;
+      } else if (t == 1) {
+        if (reply->kind == want) break;
+        if (reply->kind == FrameKind::Event) pending_.push_back(std::move(*reply));
+      } else if (in_.FillFrame(fd_, -1) < 0) {
         Disconnect();
-        return RPC_E_DISCONNECTED;
+        hr = RPC_E_DISCONNECTED;
       }
+    }
+    AddRef();  // a sink may let the proxy go
+    DeliverPending();
+    Release();
+    return hr;
+  }
+
+  // Moves the whole frames of the buffer to the held events; false when they cannot be frames.
+  bool TakeEvents() {
+    for (;;) {
+      Frame f;
+      int t = in_.Take(&f);
+      if (t < 0) return Disconnect();
+      if (t == 0) return true;
+      // Any other kind outside a call is stale: dropped.
+      if (f.kind == FrameKind::Event) pending_.push_back(std::move(f));
+    }
+  }
+
+  // Delivers the held events in the order they came; a sink's own calls may deliver the later
+  // ones meanwhile.
+  void DeliverPending() {
+    while (!pending_.empty()) {
+      Frame e = std::move(pending_.front());
+      pending_.pop_front();
+      Deliver(e);
     }
   }
 
@@ -654,6 +721,7 @@ class ClientProxy final : public IDispatch, public IConnectionPointContainer, pu
   int pid_;
   IID iid_{};  // the interface the object was created for
   InBuffer in_;
+  std::deque<Frame> pending_;  // events received and not yet delivered
   std::map<IID, ProxyConnectionPoint*> points_;
   std::map<DWORD, IDispatch*> sinks_;
   friend class ProxyConnectionPoint;
@@ -834,7 +902,9 @@ HRESULT CoRevokeClassObject(DWORD cookie) {
   it->second.factory->Release();
   s.classes.erase(it);
   if (s.classes.empty()) {
-    while (!s.connections.empty()) CloseConnection(s.connections.begin()->first);
+    std::vector<int> fds;
+    for (auto& [fd, c] : s.connections) fds.push_back(fd);
+    for (int fd : fds) CloseConnection(fd);  // one whose call runs now closes after it
   }
   return S_OK;
 }

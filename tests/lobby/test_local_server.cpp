@@ -1,6 +1,7 @@
 // Calls that cross to a local server, both ends in this process: the server serves its
 // socket from the message loop on this thread, the client calls from another thread.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <stdlib.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -8,8 +9,10 @@
 
 #include <atomic>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/com/dispatch.h"
 #include "platform/com/local_server.h"
@@ -29,7 +32,13 @@ using platform::com::wire::Value;
 constexpr CLSID kClsid{0x1C2D3E4F, 0x1111, 0x2222, {1, 2, 3, 4, 5, 6, 7, 8}};
 constexpr IID kIid{0x5A6B7C8D, 0x3333, 0x4444, {8, 7, 6, 5, 4, 3, 2, 1}};
 constexpr DISPID kTakeRecord = 1;  // (record of 8 bytes, I2)
+constexpr DISPID kNestedLoop = 2;  // runs a nested loop while the client goes away
 std::atomic<int> g_objects{0};
+// A class served by a hand-written server of the test itself.
+constexpr CLSID kScriptedClsid{0x7E8F9A0B, 0x5555, 0x6666, {9, 9, 8, 8, 7, 7, 6, 6}};
+constexpr IID kEventsIid{0x2B3C4D5E, 0x7777, 0x8888, {1, 1, 2, 2, 3, 3, 4, 4}};
+std::atomic<bool> g_clientGone{false};
+int g_objectsDuringCall = -1;
 
 // The server's object: remembers what the last call saw.
 struct Seen {
@@ -45,7 +54,7 @@ class Obj final : public IDispatch {
   Obj() { ++g_objects; }
   ~Obj() { --g_objects; }
   HRESULT QueryInterface(REFIID riid, void** ppv) override {
-    if (riid == IID_IUnknown || riid == IID_IDispatch || riid == kIid) {
+    if (riid == IID_IUnknown || riid == IID_IDispatch || riid == ::kIid) {  // not IDispatch::kIid
       *ppv = static_cast<IDispatch*>(this);
       AddRef();
       return S_OK;
@@ -63,6 +72,13 @@ class Obj final : public IDispatch {
   HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
   HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
   HRESULT Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* p, VARIANT*, EXCEPINFO*, UINT* err) override {
+    if (id == kNestedLoop) {
+      // A modal loop inside the call serves the socket and sees the client's end there.
+      while (!g_clientGone) std::this_thread::yield();
+      for (int i = 0; i < 3; ++i) platform::win::testing::PumpMessages();
+      g_objectsDuringCall = g_objects;
+      return S_OK;
+    }
     if (id != kTakeRecord) return DISP_E_MEMBERNOTFOUND;
     intptr_t ptr = 0;
     SHORT n = 0;
@@ -114,6 +130,10 @@ class LocalServer : public ::testing::Test {
     std::string key = "CLSID\\" + platform::FormatGuid(kClsid) + "\\LocalServer32";
     RegCreateKeyExA(HKEY_CLASSES_ROOT, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr);
     const char prog[] = "Z:\\nowhere\\server";  // never started: the server is already there
+    RegSetValueExA(k, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(prog), sizeof prog);
+    RegCloseKey(k);
+    key = "CLSID\\" + platform::FormatGuid(kScriptedClsid) + "\\LocalServer32";
+    RegCreateKeyExA(HKEY_CLASSES_ROOT, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr);
     RegSetValueExA(k, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(prog), sizeof prog);
     RegCloseKey(k);
     platform::com::RegisterMarshalInterface(kIid, {{kTakeRecord, {8, 0}}});
@@ -203,6 +223,326 @@ TEST_F(LocalServer, AMalformedFrameClosesOnlyThatConnection) {
   char c;
   EXPECT_EQ(read(fd, &c, 1), 0);  // the server hung up on the bad one
   close(fd);
+}
+
+// ---------------------------------------------------------------------------------------------
+// A server written out frame by frame, on its own thread, for what the client does with what
+// arrives: the test decides exactly which bytes go out together.
+
+Frame Answer(FrameKind kind, int32_t number, std::vector<Value> values = {}, uint32_t cookie = 0) {
+  Frame f;
+  f.kind = kind;
+  f.number = number;
+  f.values = std::move(values);
+  f.cookie = cookie;
+  return f;
+}
+Frame EventFrame(DISPID id, std::vector<Value> values) {
+  Frame f;
+  f.kind = FrameKind::Event;
+  f.number = id;
+  f.values = std::move(values);
+  return f;
+}
+
+struct Peer {
+  int fd = -1;
+  std::string in;
+  bool Read(Frame* f) {
+    for (;;) {
+      size_t used = 0;
+      int r = Decode(in, f, &used);
+      if (r == 1) {
+        in.erase(0, used);
+        return true;
+      }
+      if (r < 0) return false;
+      char b[4096];
+      ssize_t n = read(fd, b, sizeof b);
+      if (n <= 0) return false;
+      in.append(b, static_cast<size_t>(n));
+    }
+  }
+  // The bytes in one write.
+  void Send(const std::string& bytes) {
+    for (size_t off = 0; off < bytes.size();) {
+      ssize_t n = send(fd, bytes.data() + off, bytes.size() - off, MSG_NOSIGNAL);
+      if (n <= 0) return;
+      off += static_cast<size_t>(n);
+    }
+  }
+  // Answers the creation and one advise.
+  bool Handshake() {
+    Frame f;
+    if (!Read(&f) || f.kind != FrameKind::Create) return false;
+    Send(Encode(Answer(FrameKind::Created, S_OK)));
+    if (!Read(&f) || f.kind != FrameKind::Advise) return false;
+    Send(Encode(Answer(FrameKind::Advised, S_OK, {}, 7)));
+    return true;
+  }
+};
+
+class ScriptedServer {
+ public:
+  explicit ScriptedServer(std::function<void(Peer&)> script) {
+    path_ = platform::com::ServerSocketPath(kScriptedClsid);
+    unlink(path_.c_str());
+    listen_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un a{};
+    a.sun_family = AF_UNIX;
+    std::strcpy(a.sun_path, path_.c_str());
+    ok_ = bind(listen_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 && listen(listen_, 1) == 0;
+    if (!ok_) return;
+    thread_ = std::thread([this, script] {
+      Peer p;
+      p.fd = accept(listen_, nullptr, nullptr);
+      if (p.fd < 0) return;
+      timeval limit{10, 0};  // a client that stops answering does not hold the test
+      setsockopt(p.fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+      script(p);
+      close(p.fd);
+    });
+  }
+  ~ScriptedServer() {
+    if (thread_.joinable()) thread_.join();
+    close(listen_);
+    unlink(path_.c_str());
+  }
+  bool ok() const { return ok_; }
+
+ private:
+  std::string path_;
+  int listen_ = -1;
+  bool ok_ = false;
+  std::thread thread_;
+};
+
+// Keeps every event it is given: per event the arguments as they lie (reversed).
+class RecordingSink final : public IDispatch {
+ public:
+  struct Arg {
+    VARTYPE vt;
+    int64_t value;
+  };
+  std::vector<std::vector<Arg>> events;
+  std::function<void()> onEvent;
+
+  HRESULT QueryInterface(REFIID riid, void** ppv) override {
+    if (riid == IID_IUnknown || riid == IID_IDispatch || riid == kEventsIid) {
+      *ppv = static_cast<IDispatch*>(this);
+      AddRef();
+      return S_OK;
+    }
+    *ppv = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG AddRef() override { return 2; }  // lives on the test's stack
+  ULONG Release() override { return 1; }
+  HRESULT GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
+  HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+  HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+  HRESULT Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS* p, VARIANT*, EXCEPINFO*, UINT*) override {
+    std::vector<Arg> args;
+    for (UINT i = 0; p && i < p->cArgs; ++i) {
+      const VARIANT& v = p->rgvarg[i];
+      args.push_back({v.vt, v.vt == VT_I2 ? v.iVal : v.vt == VT_I4 ? v.lVal : v.llVal});
+    }
+    events.push_back(std::move(args));
+    if (onEvent) onEvent();
+    return S_OK;
+  }
+};
+
+// The client of the scripted server, advised with `sink`.
+struct ScriptedClient {
+  IDispatch* disp = nullptr;
+  ILocalServerClient* client = nullptr;
+  IConnectionPoint* cp = nullptr;
+  DWORD cookie = 0;
+
+  bool Open(RecordingSink* sink) {
+    if (FAILED(platform::com::CreateLocalServerInstance(kScriptedClsid, IID_IDispatch, reinterpret_cast<void**>(&disp))))
+      return false;
+    disp->QueryInterface(IID_ILocalServerClient, reinterpret_cast<void**>(&client));
+    IConnectionPointContainer* cpc = nullptr;
+    disp->QueryInterface(IID_IConnectionPointContainer, reinterpret_cast<void**>(&cpc));
+    if (!client || !cpc) return false;
+    cpc->FindConnectionPoint(kEventsIid, &cp);
+    cpc->Release();
+    return cp && cp->Advise(static_cast<IDispatch*>(sink), &cookie) == S_OK && cookie == 7;
+  }
+  // Serves the connection the way a loop over its socket does, until `enough` or the server
+  // has gone; answers whether the server is still there.
+  bool PumpUntil(const std::function<bool()>& enough) {
+    while (!enough()) {
+      pollfd p{client->ConnectionFd(), POLLIN, 0};
+      if (p.fd < 0 || poll(&p, 1, 5000) <= 0) return p.fd >= 0;  // nothing came: stop waiting
+      if (!client->PumpEvents(0)) return false;
+    }
+    return true;
+  }
+  ~ScriptedClient() {
+    if (cp) cp->Release();
+    if (client) client->Release();
+    if (disp) disp->Release();
+  }
+};
+
+TEST_F(LocalServer, AnEventRightBehindAReplyStillWakesTheClientsLoop) {
+  // The server answers the call and raises an event at once: both reach the client together.
+  ScriptedServer server([](Peer& p) {
+    Frame f;
+    if (!p.Handshake() || !p.Read(&f)) return;
+    p.Send(Encode(Answer(FrameKind::Reply, S_OK, {Value::I4(111)})) +
+           Encode(EventFrame(1, {Value::I2(42), Value::I2(1), Value::I4(5501)})));
+    p.Read(&f);  // until the client goes
+  });
+  ASSERT_TRUE(server.ok());
+  RecordingSink sink;
+  ScriptedClient c;
+  ASSERT_TRUE(c.Open(&sink));
+  VARIANT result{};
+  EXPECT_EQ(platform::com::DispInvoke(c.disp, 10, DISPATCH_METHOD, {}, &result), S_OK);
+  EXPECT_EQ(result.lVal, 111);
+  EXPECT_TRUE(c.PumpUntil([&] { return !sink.events.empty(); }));
+  ASSERT_EQ(sink.events.size(), 1u);
+  // Reversed: joined id first, then isagree, then the room.
+  const auto& e = sink.events[0];
+  ASSERT_EQ(e.size(), 3u);
+  EXPECT_EQ(e[0].vt, VT_I4);
+  EXPECT_EQ(e[0].value, 5501);
+  EXPECT_EQ(e[1].value, 1);
+  EXPECT_EQ(e[2].vt, VT_I2);
+  EXPECT_EQ(e[2].value, 42);
+}
+
+TEST_F(LocalServer, EventsSplitAnywhereArriveInOrderAndACutOffFrameIsDropped) {
+  ScriptedServer server([](Peer& p) {
+    if (!p.Handshake()) return;
+    std::string first = Encode(EventFrame(1, {Value::I2(1)}));
+    for (char b : first) p.Send(std::string(1, b));  // a byte at a time
+    p.Send(Encode(EventFrame(1, {Value::I2(2)})) + Encode(EventFrame(1, {Value::I2(3)})));
+    std::string last = Encode(EventFrame(1, {Value::I2(4)}));
+    p.Send(last.substr(0, last.size() - 1));  // the server ends in the middle of this one
+  });
+  ASSERT_TRUE(server.ok());
+  RecordingSink sink;
+  ScriptedClient c;
+  ASSERT_TRUE(c.Open(&sink));
+  EXPECT_FALSE(c.PumpUntil([] { return false; }));  // served until the server's end
+  ASSERT_EQ(sink.events.size(), 3u);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(sink.events[i].at(0).value, i + 1);
+  EXPECT_EQ(platform::com::DispInvoke(c.disp, 10, DISPATCH_METHOD, {}), RPC_E_DISCONNECTED);
+}
+
+TEST_F(LocalServer, ASinkThatCallsBackDuringACallGetsItsOwnAnswer) {
+  // An event raised during the call comes ahead of the call's answer; the sink calls the
+  // object again from the event.
+  ScriptedServer server([](Peer& p) {
+    Frame f;
+    if (!p.Handshake() || !p.Read(&f) || f.number != 10) return;
+    p.Send(Encode(EventFrame(1, {Value::I2(5)})) + Encode(Answer(FrameKind::Reply, S_OK, {Value::I4(111)})));
+    if (!p.Read(&f) || f.number != 11) return;
+    p.Send(Encode(Answer(FrameKind::Reply, S_OK, {Value::I4(222)})));
+    p.Read(&f);
+  });
+  ASSERT_TRUE(server.ok());
+  RecordingSink sink;
+  ScriptedClient c;
+  ASSERT_TRUE(c.Open(&sink));
+  VARIANT inner{};
+  HRESULT innerHr = E_FAIL;
+  sink.onEvent = [&] { innerHr = platform::com::DispInvoke(c.disp, 11, DISPATCH_METHOD, {}, &inner); };
+  VARIANT outer{};
+  EXPECT_EQ(platform::com::DispInvoke(c.disp, 10, DISPATCH_METHOD, {}, &outer), S_OK);
+  EXPECT_EQ(sink.events.size(), 1u);  // delivered before the call returned
+  EXPECT_EQ(innerHr, S_OK);
+  EXPECT_EQ(outer.lVal, 111);
+  EXPECT_EQ(inner.lVal, 222);
+}
+
+// A client of the real server written by hand: creates the object, then makes one call.
+HRESULT RawCall(Peer& p, DISPID id, std::vector<Value> args) {
+  Frame f;
+  f.kind = FrameKind::Create;
+  f.guid1 = kClsid;
+  f.guid2 = kIid;
+  p.Send(Encode(f));
+  if (!p.Read(&f) || f.kind != FrameKind::Created || f.number != S_OK) return E_UNEXPECTED;
+  f = Frame{};
+  f.kind = FrameKind::Call;
+  f.number = id;
+  f.flags = DISPATCH_METHOD;
+  f.values = std::move(args);
+  p.Send(Encode(f));
+  if (!p.Read(&f) || f.kind != FrameKind::Reply) return E_UNEXPECTED;
+  return f.number;
+}
+
+int ConnectToServer() {
+  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un a{};
+  a.sun_family = AF_UNIX;
+  std::strcpy(a.sun_path, platform::com::ServerSocketPath(kClsid).c_str());
+  if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+TEST_F(LocalServer, OnlyACopyOfTheRecordsSizeOrNullStandsWhereTheObjectReadsARecord) {
+  struct Case {
+    const char* what;
+    std::vector<Value> args;
+    HRESULT hr;
+    std::string bytes;  // what the object saw
+  } cases[] = {
+      {"an address", {Value::I8(0x12345678), Value::I2(1)}, DISP_E_TYPEMISMATCH, "untouched"},
+      {"a record as a number", {Value::NullRecord(), Value::Record("xy")}, DISP_E_TYPEMISMATCH, "untouched"},
+      {"a short record", {Value::Record("ab"), Value::I2(2)}, S_OK, std::string("ab\0\0\0\0\0\0", 8)},
+      {"a long record", {Value::Record("0123456789"), Value::I2(3)}, S_OK, "01234567"},
+  };
+  for (const Case& c : cases) {
+    g_seen = Seen{"untouched"};
+    HRESULT hr = E_FAIL;
+    WithClient([&] {
+      Peer p;
+      p.fd = ConnectToServer();
+      if (p.fd < 0) return;
+      hr = RawCall(p, kTakeRecord, c.args);
+      close(p.fd);
+    });
+    EXPECT_EQ(hr, c.hr) << c.what;
+    EXPECT_EQ(g_seen.bytes, c.bytes) << c.what;
+  }
+}
+
+TEST_F(LocalServer, AClientThatGoesDuringACallIsClosedOnlyAfterTheCall) {
+  g_clientGone = false;
+  g_objectsDuringCall = -1;
+  WithClient([&] {
+    Peer p;
+    p.fd = ConnectToServer();
+    if (p.fd < 0) return;
+    Frame f;
+    f.kind = FrameKind::Create;
+    f.guid1 = kClsid;
+    f.guid2 = kIid;
+    p.Send(Encode(f));
+    if (!p.Read(&f)) return;
+    f = Frame{};
+    f.kind = FrameKind::Call;
+    f.number = kNestedLoop;
+    p.Send(Encode(f));
+    close(p.fd);
+    g_clientGone = true;
+  });
+  for (int i = 0; i < 10 && platform::com::LocalServerConnectionCount() > 0; ++i)
+    platform::win::testing::PumpMessages();
+  EXPECT_EQ(g_objectsDuringCall, 1);  // the object outlived the nested loop that saw the end
+  EXPECT_EQ(platform::com::LocalServerConnectionCount(), 0u);
+  EXPECT_EQ(g_objects.load(), 0);
 }
 
 TEST(LocalServerFrames, FramesReadBackAndDamagedOnesAreRefused) {
