@@ -22,7 +22,8 @@ struct GdiObject {
   std::shared_ptr<platform::gfx::TextFont> textFont;  // opened on first use
   std::string bytes;  // bitmap or cursor file
   int width = 0, height = 0;
-  std::vector<uint32_t> pixels;  // bitmaps made by CreateCompatibleBitmap
+  std::vector<uint32_t> pixels;  // made by CreateCompatibleBitmap, or decoded from `bytes`
+  bool decodeTried = false;
   bool hollow = false;           // NULL_BRUSH
   // Device context: a window's (hwnd) or a memory one (memory, drawing into the bitmap).
   HWND hwnd = nullptr;
@@ -338,6 +339,72 @@ struct Target {
   platform::gfx::ClipRect clip;
 };
 
+uint32_t Le(const std::string& b, size_t at, int n) {
+  uint32_t v = 0;
+  for (int i = n - 1; i >= 0; --i) v = v << 8 | static_cast<unsigned char>(b[at + static_cast<size_t>(i)]);
+  return v;
+}
+
+// The pixels of a BMP file: 1, 4, 8, 24 and 32 bits a pixel, uncompressed (32 bits with or
+// without bit fields), bottom-up or top-down. Every offset is checked; a damaged file gives
+// no pixels.
+bool DecodeBmp(const std::string& b, int* width, int* height, std::vector<uint32_t>* out) {
+  if (b.size() < 54 || b[0] != 'B' || b[1] != 'M') return false;
+  const uint32_t dataAt = Le(b, 10, 4), header = Le(b, 14, 4);
+  if (header < 40 || 14ull + header > b.size()) return false;
+  const int32_t w = static_cast<int32_t>(Le(b, 18, 4)), h = static_cast<int32_t>(Le(b, 22, 4));
+  const uint32_t bpp = Le(b, 28, 2), compression = Le(b, 30, 4);
+  uint32_t colours = Le(b, 46, 4);
+  if (w <= 0 || h == 0 || h == INT32_MIN) return false;
+  const int64_t absH = h < 0 ? -static_cast<int64_t>(h) : h;
+  if (static_cast<int64_t>(w) * absH > (1 << 26)) return false;
+  if (!(compression == 0 || (compression == 3 && bpp == 32))) return false;
+  if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 24 && bpp != 32) return false;
+  std::vector<uint32_t> palette;
+  if (bpp <= 8) {
+    if (colours == 0 || colours > (1u << bpp)) colours = 1u << bpp;
+    const size_t at = 14 + header;
+    if (at + 4ull * colours > b.size()) return false;
+    for (uint32_t i = 0; i < colours; ++i) palette.push_back(0xFF000000u | (Le(b, at + 4 * i, 4) & 0xFFFFFF));
+  }
+  const uint64_t stride = (static_cast<uint64_t>(w) * bpp + 31) / 32 * 4;
+  if (dataAt + stride * static_cast<uint64_t>(absH) > b.size()) return false;
+  out->assign(static_cast<size_t>(w) * static_cast<size_t>(absH), 0xFF000000u);
+  for (int64_t row = 0; row < absH; ++row) {
+    const size_t src = dataAt + static_cast<size_t>(stride * static_cast<uint64_t>(row));
+    const int64_t y = h > 0 ? absH - 1 - row : row;
+    uint32_t* dst = out->data() + static_cast<size_t>(y) * static_cast<size_t>(w);
+    for (int32_t x = 0; x < w; ++x) {
+      uint32_t c;
+      if (bpp == 24 || bpp == 32) {
+        c = 0xFF000000u | (Le(b, src + static_cast<size_t>(x) * (bpp / 8), 3) & 0xFFFFFF);
+      } else {
+        const size_t bit = static_cast<size_t>(x) * bpp;
+        const unsigned char byte = static_cast<unsigned char>(b[src + bit / 8]);
+        const uint32_t index = (byte >> (8 - bpp - bit % 8)) & ((1u << bpp) - 1);
+        c = index < palette.size() ? palette[index] : 0xFF000000u;
+      }
+      dst[x] = c;
+    }
+  }
+  *width = w;
+  *height = static_cast<int>(absH);
+  return true;
+}
+
+// Bitmaps loaded from files and resources get their pixels on first drawing.
+void EnsurePixels(GdiObject* b) {
+  if (!b->pixels.empty() || b->bytes.empty() || b->decodeTried) return;
+  b->decodeTried = true;
+  int w = 0, h = 0;
+  std::vector<uint32_t> px;
+  if (DecodeBmp(b->bytes, &w, &h, &px)) {
+    b->pixels = std::move(px);
+    b->width = w;
+    b->height = h;
+  }
+}
+
 GdiObject* Dc(HDC dc) {
   GdiObject* d = Get(dc);
   return d && d->kind == Kind::Dc ? d : nullptr;
@@ -348,6 +415,7 @@ bool TargetOf(GdiObject* d, Target* t) {
   if (d->memory) {
     auto it = d->selected.find(OBJ_BITMAP);
     GdiObject* b = it == d->selected.end() ? nullptr : Get(it->second);
+    if (b) EnsurePixels(b);
     if (!b || b->pixels.empty()) return false;
     t->view = platform::gfx::PixelView{b->pixels.data(), b->width, b->height, b->width};
   } else {

@@ -59,8 +59,9 @@ constexpr int WHITE_BRUSH = 0, LTGRAY_BRUSH = 1, GRAY_BRUSH = 2, DKGRAY_BRUSH = 
 PLATFORM_API HGDIOBJ GetStockObject(int index);
 PLATFORM_API int MulDiv(int number, int numerator, int denominator);
 
-// Bitmaps from module resources: the handle keeps the file bytes and the decoded size (BMP and
-// PNG headers are read; pixels are decoded by the graphics stand-in).
+// Bitmaps from module resources: the handle keeps the file bytes and the size from the BMP or
+// PNG header; BMP pixels (1 to 32 bits, uncompressed) are decoded when the bitmap is first
+// drawn from a memory DC. A damaged file draws nothing.
 PLATFORM_API HBITMAP LoadBitmapA(HINSTANCE inst, LPCSTR name);
 // A 32-bit bitmap of the given size, black; drawable once selected into a memory DC.
 PLATFORM_API HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height);

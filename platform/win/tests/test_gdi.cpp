@@ -81,6 +81,70 @@ TEST_F(Gdi, FillsAndCopiesBetweenMemoryBitmapsAndWindowSurfaces) {
   DeleteDC(mem);
 }
 
+// A BMP file written out by hand: header, optional palette, rows padded to 4 bytes.
+std::string Bmp(int w, int h, int bpp, const std::string& palette, const std::string& rows) {
+  auto le = [](uint32_t v, int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s.push_back(static_cast<char>(v >> (8 * i)));
+    return s;
+  };
+  uint32_t dataAt = 54 + static_cast<uint32_t>(palette.size());
+  return "BM" + le(dataAt + static_cast<uint32_t>(rows.size()), 4) + le(0, 4) + le(dataAt, 4) + le(40, 4) +
+         le(static_cast<uint32_t>(w), 4) + le(static_cast<uint32_t>(h), 4) + le(1, 2) + le(bpp, 2) + le(0, 4) +
+         le(static_cast<uint32_t>(rows.size()), 4) + le(0, 4) + le(0, 4) +
+         le(static_cast<uint32_t>(palette.size() / 4), 4) + le(0, 4) + palette + rows;
+}
+
+TEST_F(Gdi, ResourceBitmapsAreDecodedForCopies) {
+  // 3 x 2, 24 bits, bottom-up: the first row in the file is the bottom one (blue green red
+  // bytes); 2 x 2, 8 bits with a palette, top-down; and the first one cut short.
+  std::string rgb24 = Bmp(3, 2, 24, "",
+                          std::string("\x00\x00\xFF\x00\xFF\x00\xFF\x00\x00\0\0\0", 12) +
+                              std::string("\xFF\xFF\xFF\x00\x00\x00\x80\x80\x80\0\0\0", 12));
+  std::string pal8 = Bmp(2, -2, 8, std::string("\x00\x00\x00\x00\x00\x00\xFF\x00", 8),
+                         std::string("\x01\x00\0\0\x00\x01\0\0", 8));
+  std::vector<platform::win::ResourceEntry> entries(3);
+  const std::string files[3] = {rgb24, pal8, rgb24.substr(0, rgb24.size() - 5)};
+  for (int i = 0; i < 3; ++i) {
+    entries[i].type.number = 2;
+    entries[i].name.number = static_cast<uint16_t>(700 + i);
+    entries[i].data = files[i];
+  }
+  static std::string table = platform::win::WriteResourceTable(entries);
+  platform::win::RegisterModuleResources(reinterpret_cast<const void*>(&Bmp),
+                                         reinterpret_cast<const unsigned char*>(table.data()), table.size());
+  HINSTANCE self = platform::win::ThisModuleInstance();
+  HDC mem = CreateCompatibleDC(nullptr);
+
+  HBITMAP b24 = LoadBitmapA(self, MAKEINTRESOURCEA(700));
+  BITMAP bm{};
+  ASSERT_TRUE(GetObjectA(b24, sizeof bm, &bm));
+  EXPECT_EQ(bm.bmWidth, 3);
+  EXPECT_EQ(bm.bmHeight, 2);
+  SelectObject(mem, b24);
+  EXPECT_EQ(GetPixel(mem, 0, 0), RGB(255, 255, 255));
+  EXPECT_EQ(GetPixel(mem, 2, 0), RGB(128, 128, 128));
+  EXPECT_EQ(GetPixel(mem, 0, 1), RGB(255, 0, 0));
+  EXPECT_EQ(GetPixel(mem, 1, 1), RGB(0, 255, 0));
+  EXPECT_EQ(GetPixel(mem, 2, 1), RGB(0, 0, 255));
+  // Stretched into a window: each source pixel twice as wide.
+  HWND w = CreateWindowExA(0, "Static", "", WS_POPUP, 0, 0, 6, 2, nullptr, nullptr, nullptr, nullptr);
+  HDC dc = GetDC(w);
+  StretchBlt(dc, 0, 0, 6, 2, mem, 0, 0, 3, 2, SRCCOPY);
+  EXPECT_EQ(GetPixel(dc, 3, 1), RGB(0, 255, 0));
+  EXPECT_EQ(GetPixel(dc, 5, 0), RGB(128, 128, 128));
+  ReleaseDC(w, dc);
+
+  SelectObject(mem, LoadBitmapA(self, MAKEINTRESOURCEA(701)));
+  EXPECT_EQ(GetPixel(mem, 0, 0), RGB(255, 0, 0));  // palette entry 1, top row first
+  EXPECT_EQ(GetPixel(mem, 1, 0), RGB(0, 0, 0));
+  EXPECT_EQ(GetPixel(mem, 1, 1), RGB(255, 0, 0));
+
+  SelectObject(mem, LoadBitmapA(self, MAKEINTRESOURCEA(702)));
+  EXPECT_EQ(GetPixel(mem, 0, 0), CLR_INVALID);  // damaged: nothing to draw from
+  DeleteDC(mem);
+}
+
 TEST_F(Gdi, TextIsMeasuredWithTheSelectedFont) {
   HDC dc = CreateCompatibleDC(nullptr);
   HFONT song = CreateFontA(-12, 0, 0, 0, FW_NORMAL, 0, 0, 0, GB2312_CHARSET, 0, 0, 0, 0, "宋体");
