@@ -33,6 +33,8 @@ PLATFORM_API HRESULT CoRevokeClassObject(DWORD cookie);
 struct ILocalServerClient : IUnknown {
   static constexpr IID kIid{0x4E1B7F30, 0x9A2C, 0x4D51, {0x8B, 0x07, 0x61, 0x3C, 0x2F, 0xA4, 0x90, 0x1D}};
   // The socket of the connection, readable when an event or the end of the server is waiting.
+  // Events that arrive during a call are delivered before the call returns; nothing that came
+  // after a call's answer is read with it, so the socket stays readable for those.
   virtual int ConnectionFd() = 0;
   // The server's process id when this client started it, else 0.
   virtual int ServerProcessId() = 0;
