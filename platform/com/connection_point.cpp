@@ -11,23 +11,9 @@ namespace platform::com {
 DWORD ConnectionPoint::nextCookie_ = 1;
 
 ConnectionPoint::ConnectionPoint(IUnknown* owner, IConnectionPointContainer* container, const IID& iid)
-    : owner_(owner), container_(container), iid_(iid) {}
+    : ContainedComObject(owner), container_(container), iid_(iid) {}
 
 ConnectionPoint::~ConnectionPoint() { UnadviseAll(); }
-
-HRESULT ConnectionPoint::QueryInterface(REFIID riid, void** ppv) {
-  if (!ppv) return E_POINTER;
-  if (riid == IID_IUnknown || riid == IID_IConnectionPoint) {
-    *ppv = static_cast<IConnectionPoint*>(this);
-    AddRef();
-    return S_OK;
-  }
-  *ppv = nullptr;
-  return E_NOINTERFACE;
-}
-
-ULONG ConnectionPoint::AddRef() { return owner_->AddRef(); }
-ULONG ConnectionPoint::Release() { return owner_->Release(); }
 
 HRESULT ConnectionPoint::GetConnectionInterface(IID* piid) {
   if (!piid) return E_POINTER;

@@ -7,21 +7,19 @@
 #include <vector>
 
 #include "platform/com/com.h"
+#include "platform/com/com_object.h"
 
 namespace platform::com {
 
 // One connection point. The owning object implements IConnectionPointContainer and hands out
 // this object; reference counts go to the owner (the point lives inside it).
-class PLATFORM_API ConnectionPoint final : public IConnectionPoint {
+class PLATFORM_API ConnectionPoint final : public ContainedComObject<IConnectionPoint> {
  public:
   ConnectionPoint(IUnknown* owner, IConnectionPointContainer* container, const IID& iid);
   ~ConnectionPoint();
   ConnectionPoint(const ConnectionPoint&) = delete;
   ConnectionPoint& operator=(const ConnectionPoint&) = delete;
 
-  HRESULT QueryInterface(REFIID riid, void** ppv) override;
-  ULONG AddRef() override;
-  ULONG Release() override;
   HRESULT GetConnectionInterface(IID* piid) override;
   HRESULT GetConnectionPointContainer(IConnectionPointContainer** ppcpc) override;
   HRESULT Advise(IUnknown* sink, DWORD* cookie) override;
@@ -43,7 +41,6 @@ class PLATFORM_API ConnectionPoint final : public IConnectionPoint {
     DWORD cookie;
     IUnknown* unk;  // queried for iid_, one reference held
   };
-  IUnknown* owner_;
   IConnectionPointContainer* container_;
   IID iid_;
   std::vector<Sink> sinks_;

@@ -12,25 +12,6 @@ DispEventSink* DispEventSink::Create(const IID& eventIid, Handler handler) {
   return new DispEventSink(eventIid, std::move(handler));
 }
 
-HRESULT DispEventSink::QueryInterface(REFIID riid, void** ppv) {
-  if (!ppv) return E_POINTER;
-  if (riid == IID_IUnknown || riid == IID_IDispatch || riid == iid_) {
-    *ppv = static_cast<IDispatch*>(this);
-    AddRef();
-    return S_OK;
-  }
-  *ppv = nullptr;
-  return E_NOINTERFACE;
-}
-
-ULONG DispEventSink::AddRef() { return ++refs_; }
-
-ULONG DispEventSink::Release() {
-  ULONG n = --refs_;
-  if (n == 0) delete this;
-  return n;
-}
-
 HRESULT DispEventSink::GetTypeInfoCount(UINT* pctinfo) {
   if (!pctinfo) return E_POINTER;
   *pctinfo = 0;

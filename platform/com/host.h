@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/com/com.h"
+#include "platform/com/com_object.h"
 #include "platform/com/com_ptr.h"
 
 namespace platform::com {
@@ -15,15 +16,12 @@ namespace platform::com {
 // An event sink for one dispinterface. Invoke hands the dispatch id and the DISPPARAMS to the
 // handler (read the arguments with DispArg*, declaration order). A handler that throws is
 // caught and traced; Invoke then answers DISP_E_EXCEPTION.
-class PLATFORM_API DispEventSink final : public IDispatch {
+class PLATFORM_API DispEventSink final : public ComObject<IDispatch> {
  public:
   using Handler = std::function<HRESULT(DISPID id, const DISPPARAMS* params)>;
   // A new sink with one reference, owned by the caller.
   static DispEventSink* Create(const IID& eventIid, Handler handler);
 
-  HRESULT QueryInterface(REFIID riid, void** ppv) override;
-  ULONG AddRef() override;
-  ULONG Release() override;
   HRESULT GetTypeInfoCount(UINT* pctinfo) override;
   HRESULT GetTypeInfo(UINT itinfo, LCID lcid, ITypeInfo** pptinfo) override;
   HRESULT GetIDsOfNames(REFIID riid, LPOLESTR* names, UINT count, LCID lcid, DISPID* ids) override;
@@ -35,8 +33,11 @@ class PLATFORM_API DispEventSink final : public IDispatch {
 
  private:
   DispEventSink(const IID& iid, Handler h) : iid_(iid), handler_(std::move(h)) {}
-  ~DispEventSink() = default;
-  ULONG refs_ = 1;
+  ~DispEventSink() override = default;
+  // The event interface is chosen at run time.
+  HRESULT QueryExtra(REFIID riid, void** ppv) override {
+    return riid == iid_ ? AnswerWith(static_cast<IDispatch*>(this), ppv) : E_NOINTERFACE;
+  }
   IID iid_;
   Handler handler_;
 };

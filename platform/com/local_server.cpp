@@ -22,6 +22,7 @@
 #include <utility>
 
 #include "platform/base/path.h"
+#include "platform/com/com_object.h"
 #include "platform/com/com_ptr.h"
 #include "platform/com/dispatch.h"
 #include "platform/com/local_server_wire.h"
@@ -223,25 +224,9 @@ struct ReversedArgs {
 class ServerConnection;
 
 // The sink the server advises on the object's connection point: each event becomes a frame.
-class EventForwarder final : public IDispatch {
+class EventForwarder final : public ComObject<IDispatch> {
  public:
   explicit EventForwarder(ServerConnection* c) : conn_(c) {}
-  HRESULT QueryInterface(REFIID riid, void** ppv) override {
-    if (!ppv) return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_IDispatch || riid == iid_) {
-      *ppv = static_cast<IDispatch*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *ppv = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG AddRef() override { return ++refs_; }
-  ULONG Release() override {
-    ULONG r = --refs_;
-    if (r == 0) delete this;
-    return r;
-  }
   HRESULT GetTypeInfoCount(UINT* n) override {
     if (n) *n = 0;
     return S_OK;
@@ -254,7 +239,10 @@ class EventForwarder final : public IDispatch {
   void SetIid(const IID& iid) { iid_ = iid; }
 
  private:
-  ULONG refs_ = 1;
+  // The event interface is the one the object's connection point names.
+  HRESULT QueryExtra(REFIID riid, void** ppv) override {
+    return riid == iid_ ? AnswerWith(static_cast<IDispatch*>(this), ppv) : E_NOINTERFACE;
+  }
   ServerConnection* conn_;
   IID iid_{};
 };
@@ -478,12 +466,9 @@ void OnListenReadable(DWORD cookie) {
 
 class ClientProxy;
 
-class ProxyConnectionPoint final : public IConnectionPoint {
+class ProxyConnectionPoint final : public ContainedComObject<IConnectionPoint> {
  public:
-  ProxyConnectionPoint(ClientProxy* owner, const IID& iid) : owner_(owner), iid_(iid) {}
-  HRESULT QueryInterface(REFIID riid, void** ppv) override;
-  ULONG AddRef() override;
-  ULONG Release() override;
+  ProxyConnectionPoint(ClientProxy* owner, const IID& iid);
   HRESULT GetConnectionInterface(IID* piid) override {
     if (!piid) return E_POINTER;
     *piid = iid_;
@@ -498,43 +483,15 @@ class ProxyConnectionPoint final : public IConnectionPoint {
   IID iid_;
 };
 
-class ClientProxy final : public IDispatch, public IConnectionPointContainer, public ILocalServerClient {
+class ClientProxy final : public ComObject<IDispatch, IConnectionPointContainer, ILocalServerClient> {
  public:
   ClientProxy(int fd, int pid) : fd_(fd), pid_(pid) {}
-  ~ClientProxy() {
+  ~ClientProxy() override {
     for (auto& [cookie, s] : sinks_) s->Release();
     for (auto& [iid, cp] : points_) delete cp;
     if (fd_ >= 0) close(fd_);  // the server releases its object
   }
 
-  HRESULT QueryInterface(REFIID riid, void** ppv) override {
-    if (!ppv) return E_POINTER;
-    *ppv = nullptr;
-    if (riid == IID_IUnknown || riid == IID_IDispatch) {
-      *ppv = static_cast<IDispatch*>(this);
-    } else if (riid == IID_IConnectionPointContainer) {
-      *ppv = static_cast<IConnectionPointContainer*>(this);
-    } else if (riid == IID_ILocalServerClient) {
-      *ppv = static_cast<ILocalServerClient*>(this);
-    } else {
-      TypedProxyFactory make;
-      {
-        std::lock_guard<std::mutex> g(Reg().lock);
-        auto it = Reg().proxies.find(riid);
-        if (it != Reg().proxies.end()) make = it->second;
-      }
-      if (make) return make(static_cast<IDispatch*>(this), ppv);
-      return E_NOINTERFACE;
-    }
-    AddRef();
-    return S_OK;
-  }
-  ULONG AddRef() override { return ++refs_; }
-  ULONG Release() override {
-    ULONG r = --refs_;
-    if (r == 0) delete this;
-    return r;
-  }
   HRESULT GetTypeInfoCount(UINT* n) override {
     if (n) *n = 0;
     return S_OK;
@@ -633,6 +590,17 @@ class ClientProxy final : public IDispatch, public IConnectionPointContainer, pu
   }
 
  private:
+  // The typed proxies registered for the interfaces that cross: a new wrapper over this proxy.
+  HRESULT QueryExtra(REFIID riid, void** ppv) override {
+    TypedProxyFactory make;
+    {
+      std::lock_guard<std::mutex> g(Reg().lock);
+      auto it = Reg().proxies.find(riid);
+      if (it != Reg().proxies.end()) make = it->second;
+    }
+    return make ? make(static_cast<IDispatch*>(this), ppv) : E_NOINTERFACE;
+  }
+
   bool Disconnect() {
     if (fd_ >= 0) close(fd_);
     fd_ = -1;
@@ -716,7 +684,6 @@ class ClientProxy final : public IDispatch, public IConnectionPointContainer, pu
     for (VARIANT& x : inOrder) VariantClear(&x);
   }
 
-  ULONG refs_ = 1;
   int fd_;
   int pid_;
   IID iid_{};  // the interface the object was created for
@@ -727,18 +694,8 @@ class ClientProxy final : public IDispatch, public IConnectionPointContainer, pu
   friend class ProxyConnectionPoint;
 };
 
-HRESULT ProxyConnectionPoint::QueryInterface(REFIID riid, void** ppv) {
-  if (!ppv) return E_POINTER;
-  if (riid == IID_IUnknown || riid == IID_IConnectionPoint) {
-    *ppv = static_cast<IConnectionPoint*>(this);
-    AddRef();
-    return S_OK;
-  }
-  *ppv = nullptr;
-  return E_NOINTERFACE;
-}
-ULONG ProxyConnectionPoint::AddRef() { return owner_->AddRef(); }
-ULONG ProxyConnectionPoint::Release() { return owner_->Release(); }
+ProxyConnectionPoint::ProxyConnectionPoint(ClientProxy* owner, const IID& iid)
+    : ContainedComObject(static_cast<IDispatch*>(owner)), owner_(owner), iid_(iid) {}
 HRESULT ProxyConnectionPoint::GetConnectionPointContainer(IConnectionPointContainer** ppcpc) {
   if (!ppcpc) return E_POINTER;
   *ppcpc = owner_;

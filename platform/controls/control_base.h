@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/com/com.h"
+#include "platform/com/com_object.h"
 #include "platform/com/connection_point.h"
 #include "platform/win/win.h"
 
@@ -35,40 +36,13 @@ HWND CreateControlChild(HWND parent, const RECT* rect, UINT id, const char* name
                         ControlWindowHandler* handler = nullptr);
 
 // The common body of a control: `Self` implements the dispatch interface `Itf` (an IDispatch)
-// with Invoke; this adds IUnknown, IControlWindow and IConnectionPointContainer. `Self`
-// lists its event interfaces with AddEventPoint; with `openEvents`, a connection point is
-// made for any interface asked for (controls whose events are not known yet).
-template <class Itf>
-class ControlObject : public Itf, public IControlWindow, public IConnectionPointContainer {
+// with Invoke, and any `Extra` interfaces; this adds IUnknown, IControlWindow and
+// IConnectionPointContainer. `Self` lists its event interfaces with AddEventPoint; with
+// `openEvents`, a connection point is made for any interface asked for (controls whose events
+// are not known yet).
+template <class Itf, class... Extra>
+class ControlObject : public platform::com::ComObject<Itf, IControlWindow, IConnectionPointContainer, Extra...> {
  public:
-  // IUnknown (also for the other bases)
-  HRESULT QueryInterface(REFIID riid, void** ppv) override {
-    if (!ppv) return E_POINTER;
-    *ppv = nullptr;
-    if (riid == IID_IUnknown || riid == IID_IDispatch || riid == Itf::kIid)
-      *ppv = static_cast<Itf*>(this);
-    else if (riid == IID_IControlWindow)
-      *ppv = static_cast<IControlWindow*>(this);
-    else if (riid == IID_IConnectionPointContainer)
-      *ppv = static_cast<IConnectionPointContainer*>(this);
-    else if (void* extra = QueryExtra(riid))
-      *ppv = extra;
-    else
-      return E_NOINTERFACE;
-    static_cast<IUnknown*>(*ppv)->AddRef();
-    return S_OK;
-  }
-  ULONG AddRef() override { return ++m_refs; }
-  ULONG Release() override {
-    const ULONG n = --m_refs;
-    if (n == 0) {
-      m_refs = 1;  // releases from inside the final release do not free twice
-      FinalRelease();
-      delete this;
-    }
-    return n;
-  }
-
   // IDispatch without type information.
   HRESULT GetTypeInfoCount(UINT* count) override {
     if (count) *count = 0;
@@ -112,13 +86,12 @@ class ControlObject : public Itf, public IControlWindow, public IConnectionPoint
 
  protected:
   explicit ControlObject(bool openEvents) : m_openEvents(openEvents) { ObjectCreated(); }
-  virtual ~ControlObject() { ObjectDestroyed(); }
+  ~ControlObject() override { ObjectDestroyed(); }
 
   virtual const char* WindowName() const = 0;
   virtual bool Visible() const { return true; }
   virtual ControlWindowHandler* WindowHandler() { return nullptr; }
-  virtual void* QueryExtra(REFIID) { return nullptr; }
-  virtual void FinalRelease() {
+  void FinalRelease() override {
     DestroyControlWindow();
     for (auto& p : m_points) p->UnadviseAll();
   }
@@ -136,7 +109,6 @@ class ControlObject : public Itf, public IControlWindow, public IConnectionPoint
   HWND m_hWnd = nullptr;
 
  private:
-  ULONG m_refs = 1;
   bool m_openEvents;
   std::vector<std::unique_ptr<platform::com::ConnectionPoint>> m_points;
 };
@@ -147,10 +119,7 @@ HRESULT CreateControlInstance(IUnknown* outer, REFIID riid, void** ppv) {
   if (!ppv) return E_POINTER;
   *ppv = nullptr;
   if (outer) return CLASS_E_NOAGGREGATION;
-  T* obj = new T();
-  const HRESULT hr = obj->QueryInterface(riid, ppv);
-  obj->Release();
-  return hr;
+  return platform::com::AnswerNew(new T(), riid, ppv);
 }
 
 }  // namespace ptb_controls

@@ -27,7 +27,7 @@ class Factory final : public IClassFactory {
     AddRef();
     return S_OK;
   }
-  // The factories are static: they hold the module while referenced.
+  // The factories are static: a reference locks the module instead of counting on the object.
   ULONG AddRef() override {
     ptb_controls::LockModule(true);
     return 2;

@@ -41,9 +41,9 @@ void Wipe(std::string& s) {
 // a socket posts its readiness to a window: every event then runs inside the dispatch of a
 // message, so a modal loop started by an event handler sees each following event end.
 // Without a window the work runs at once from the loop's descriptor callback.
-class PtbSock final : public ControlObject<IPtbSock>, public IProvideClassInfo2, public ControlWindowHandler {
+class PtbSock final : public ControlObject<IPtbSock, IProvideClassInfo2>, public ControlWindowHandler {
  public:
-  PtbSock() : ControlObject<IPtbSock>(false) {
+  PtbSock() : ControlObject(false) {
     m_events = AddEventPoint(kDiidPtbSockEvents);
     ptbsock::LoopHooks hooks{
         [this](int fd, short events, std::function<void(int, short)> cb) {
@@ -59,11 +59,6 @@ class PtbSock final : public ControlObject<IPtbSock>, public IProvideClassInfo2,
         std::move(hooks), [this](int16_t status) { FireStatus(status); },
         [this](const uint8_t* data, int32_t length) { FireData(data, length); });
   }
-
-  // The extra base's IUnknown goes to the common one.
-  HRESULT QueryInterface(REFIID riid, void** ppv) override { return ControlObject::QueryInterface(riid, ppv); }
-  ULONG AddRef() override { return ControlObject::AddRef(); }
-  ULONG Release() override { return ControlObject::Release(); }
 
   // IProvideClassInfo2: the default event interface.
   HRESULT GetClassInfo(ITypeInfo** ppti) override {
@@ -151,9 +146,6 @@ class PtbSock final : public ControlObject<IPtbSock>, public IProvideClassInfo2,
  protected:
   const char* WindowName() const override { return "PtbSock"; }
   bool Visible() const override { return false; }
-  void* QueryExtra(REFIID riid) override {
-    return riid == IID_IProvideClassInfo2 ? static_cast<IProvideClassInfo2*>(this) : nullptr;
-  }
   void FinalRelease() override {
     m_core.reset();  // no event after this
     ControlObject::FinalRelease();

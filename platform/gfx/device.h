@@ -1,12 +1,12 @@
 // Inside of the Direct3D stand-in, shared by the device and the D3DX objects.
 #pragma once
 
-#include <atomic>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/com/com_object.h"
 #include "platform/gfx/d3dx9.h"
 #include "platform/win/raster.h"
 #include "platform/gfx/testing.h"
@@ -14,31 +14,7 @@
 
 namespace platform::gfx {
 
-// Reference counting and QueryInterface for one interface chain.
-template <class I, class... Bases>
-class ComObject : public I {
- public:
-  HRESULT QueryInterface(REFIID riid, void** ppv) override {
-    if (!ppv) return E_POINTER;
-    if (riid == IUnknown::kIid || riid == I::kIid) {
-      *ppv = static_cast<I*>(this);
-      this->AddRef();
-      return S_OK;
-    }
-    *ppv = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG AddRef() override { return ++refs_; }
-  ULONG Release() override {
-    ULONG n = --refs_;
-    if (n == 0) delete this;
-    return n;
-  }
-  virtual ~ComObject() = default;
-
- private:
-  std::atomic<ULONG> refs_{1};
-};
+using platform::com::ComObject;
 
 class Direct3D;
 

@@ -1,11 +1,11 @@
 #include "platform/input/dinput.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 #include <mutex>
 #include <vector>
 
+#include "platform/com/com_object.h"
 #include "platform/win/window.h"
 
 const DIDATAFORMAT c_dfDIKeyboard{sizeof(DIDATAFORMAT), 24, 0x2, 256, 256, nullptr};
@@ -22,32 +22,7 @@ int gAcquireFailures = 0;
 int gAcquireCalls = 0;
 bool gFailObject = false, gFailDevice = false;
 
-template <class Interface>
-class Object : public Interface {
- public:
-  HRESULT QueryInterface(REFIID riid, void** ppv) override {
-    if (!ppv) return E_POINTER;
-    *ppv = nullptr;
-    if (riid != IID_IUnknown && riid != Interface::kIid) return E_NOINTERFACE;
-    *ppv = static_cast<Interface*>(this);
-    AddRef();
-    return S_OK;
-  }
-  ULONG AddRef() override { return ++refs_; }
-  ULONG Release() override {
-    ULONG n = --refs_;
-    if (n == 0) delete this;
-    return n;
-  }
-
- protected:
-  virtual ~Object() = default;
-
- private:
-  std::atomic<ULONG> refs_{1};
-};
-
-class Keyboard final : public Object<IDirectInputDevice8> {
+class Keyboard final : public platform::com::ComObject<IDirectInputDevice8> {
  public:
   Keyboard() {
     std::lock_guard g(gLock);
@@ -137,7 +112,7 @@ class Keyboard final : public Object<IDirectInputDevice8> {
   uint32_t seen_[256] = {};  // the press counts at the last read (or acquisition)
 };
 
-class DirectInput final : public Object<IDirectInput8> {
+class DirectInput final : public platform::com::ComObject<IDirectInput8> {
  public:
   HRESULT CreateDevice(REFGUID device, IDirectInputDevice8** out, IUnknown* outer) override {
     if (!out) return E_POINTER;

@@ -14,6 +14,7 @@
 
 #include "platform/base/path.h"
 #include "platform/base/text.h"
+#include "platform/com/com_object.h"
 #include "platform/sound/wave.h"
 
 namespace platform::sound {
@@ -171,47 +172,24 @@ class Mixer {
 
 // ---- objects ---------------------------------------------------------------------------------
 
-template <class Interface>
-class Object : public Interface {
- public:
-  ULONG AddRef() override { return ++refs_; }
-  ULONG Release() override {
-    ULONG n = --refs_;
-    if (n == 0) delete this;
-    return n;
-  }
+using platform::com::ComObject;
 
- protected:
-  virtual ~Object() = default;
-  HRESULT Answer(REFIID riid, void** ppv, const IID& own, void* impl, const IID& implIid) {
-    if (!ppv) return E_POINTER;
-    *ppv = nullptr;
-    if (impl && riid == implIid) {
-      *ppv = impl;  // no reference: only used inside this library while the caller holds one
-      return S_OK;
-    }
-    if (riid == IID_IUnknown || riid == own) {
-      *ppv = static_cast<Interface*>(this);
-      AddRef();
-      return S_OK;
-    }
-    return E_NOINTERFACE;
-  }
-
- private:
-  std::atomic<ULONG> refs_{1};
-};
+// The private ids that reach the object behind an interface of this library: answered with no
+// reference, only used here while the caller holds one.
+template <class Impl>
+HRESULT AnswerImpl(Impl* self, const IID& implIid, REFIID riid, void** ppv) {
+  if (riid != implIid) return E_NOINTERFACE;
+  *ppv = self;
+  return S_OK;
+}
 
 class Performance;
 
-class Segment final : public Object<IDirectMusicSegment8> {
+class Segment final : public ComObject<IDirectMusicSegment8> {
  public:
   Segment(std::string name, std::string file, std::shared_ptr<const WaveData> wave)
       : name_(std::move(name)), file_(std::move(file)), wave_(std::move(wave)) {}
 
-  HRESULT QueryInterface(REFIID riid, void** ppv) override {
-    return Answer(riid, ppv, IID_IDirectMusicSegment8, this, kIidSegmentImpl);
-  }
   HRESULT SetRepeats(DWORD repeats) override {
     repeats_ = repeats;
     return S_OK;
@@ -231,18 +209,15 @@ class Segment final : public Object<IDirectMusicSegment8> {
   bool DownloadedTo(const Performance* p) const;
 
  private:
+  HRESULT QueryExtra(REFIID riid, void** ppv) override { return AnswerImpl(this, kIidSegmentImpl, riid, ppv); }
   std::string name_, file_;
   std::shared_ptr<const WaveData> wave_;
   DWORD repeats_ = 0;
   std::vector<uint64_t> downloads_;  // ids of the performances
 };
 
-class Performance final : public Object<IDirectMusicPerformance8> {
+class Performance final : public ComObject<IDirectMusicPerformance8> {
  public:
-  HRESULT QueryInterface(REFIID riid, void** ppv) override {
-    return Answer(riid, ppv, IID_IDirectMusicPerformance8, this, kIidPerformanceImpl);
-  }
-
   HRESULT InitAudio(IDirectMusic** music, IDirectSound** sound, HWND window, DWORD pathType, DWORD channels,
                     DWORD flags, void*) override {
     if (initialised_) return DMUS_E_ALREADY_INITED;
@@ -292,6 +267,7 @@ class Performance final : public Object<IDirectMusicPerformance8> {
   uint64_t id() const { return id_; }
 
  private:
+  HRESULT QueryExtra(REFIID riid, void** ppv) override { return AnswerImpl(this, kIidPerformanceImpl, riid, ppv); }
   ~Performance() override { Mixer::Get().Stop(this, nullptr); }
 
   static inline std::atomic<uint64_t> next_{1};
@@ -331,12 +307,8 @@ bool IsAbsolute(std::string_view p) {
   return (!p.empty() && (p[0] == '\\' || p[0] == '/')) || (p.size() >= 2 && p[1] == ':');
 }
 
-class Loader final : public Object<IDirectMusicLoader8> {
+class Loader final : public ComObject<IDirectMusicLoader8> {
  public:
-  HRESULT QueryInterface(REFIID riid, void** ppv) override {
-    return Answer(riid, ppv, IID_IDirectMusicLoader8, nullptr, IID_NULL);
-  }
-
   HRESULT SetSearchDirectory(REFGUID, const WCHAR* path, BOOL) override {
     if (!path) return E_POINTER;
     folder_ = Utf16ToCp936(path);

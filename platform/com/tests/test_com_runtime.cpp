@@ -22,26 +22,14 @@ namespace {
 constexpr IID kEventsIid{0x11112222, 0x3333, 0x4444, {1, 2, 3, 4, 5, 6, 7, 8}};
 
 // An event source with one connection point for kEventsIid.
-class Source : public IConnectionPointContainer {
+class Source : public StackComObject<IConnectionPointContainer> {
  public:
-  HRESULT QueryInterface(REFIID riid, void** ppv) override {
-    if (riid == IID_IUnknown || riid == IID_IConnectionPointContainer) {
-      *ppv = this;
-      AddRef();
-      return S_OK;
-    }
-    *ppv = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG AddRef() override { return ++refs; }
-  ULONG Release() override { return --refs; }
   HRESULT FindConnectionPoint(REFIID riid, IConnectionPoint** ppcp) override {
     if (riid != kEventsIid) return CONNECT_E_NOCONNECTION;
     *ppcp = &cp;
     cp.AddRef();
     return S_OK;
   }
-  ULONG refs = 1;
   ConnectionPoint cp{this, this, kEventsIid};
 };
 
@@ -103,7 +91,7 @@ TEST(ConnectionPoint, FiresEverySinkInConnectionOrderWithDeclaredArguments) {
   EXPECT_EQ(calls[0].sink, 0);
   EXPECT_EQ(calls[1].sink, 2);
   src.cp.UnadviseAll();
-  EXPECT_EQ(src.refs, 1u);
+  EXPECT_EQ(src.RefCount(), 1u);
 }
 
 TEST(ConnectionPoint, SinkMayDisconnectItselfWhileCalledAndThrowingSinkIsContained) {
