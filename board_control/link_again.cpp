@@ -84,10 +84,9 @@ bool SameNameNoCase(const OLECHAR* w, const char* a) {
 // Life
 
 CLinkAgain::CLinkAgain(IUnknown* outer)
-    : m_pOuter(outer ? outer : &m_inner),
+    : AggregatableComObject(outer),
       m_cpEvents(static_cast<ILinkAgain*>(this), this, DIID__ILinkAgainEvents),
       m_cpPropertyNotify(static_cast<ILinkAgain*>(this), this, IID_IPropertyNotifySink) {
-  m_inner.self = this;
   link_module::ObjectCreated();
 }
 
@@ -105,48 +104,7 @@ HRESULT CLinkAgain::CreateInstance(IUnknown* outer, REFIID riid, void** ppv) {
   if (!ppv) return E_POINTER;
   *ppv = nullptr;
   if (outer && riid != IID_IUnknown) return CLASS_E_NOAGGREGATION;
-  auto* obj = new CLinkAgain(outer);
-  obj->m_inner.AddRef();
-  if (outer) {
-    *ppv = static_cast<IUnknown*>(&obj->m_inner);  // the outer object keeps this reference
-    return S_OK;
-  }
-  HRESULT hr = obj->m_inner.QueryInterface(riid, ppv);
-  obj->m_inner.Release();  // a failed query frees the object again
-  return hr;
-}
-
-HRESULT CLinkAgain::InnerUnknown::QueryInterface(REFIID riid, void** ppv) {
-  if (!ppv) return E_POINTER;
-  *ppv = nullptr;
-  if (riid == IID_IUnknown)
-    *ppv = static_cast<IUnknown*>(this);
-  else if (riid == IID_IDispatch || riid == IID_ILinkAgain)
-    *ppv = static_cast<ILinkAgain*>(self);
-  else if (riid == IID_IConnectionPointContainer)
-    *ppv = static_cast<IConnectionPointContainer*>(self);
-  else if (riid == IID_IControlWindow)
-    *ppv = static_cast<IControlWindow*>(self);
-  else if (riid == IID_ISupportErrorInfo)
-    *ppv = static_cast<ISupportErrorInfo*>(self);
-  else if (riid == IID_IProvideClassInfo2)
-    *ppv = static_cast<IProvideClassInfo2*>(self);
-  else
-    return E_NOINTERFACE;
-  static_cast<IUnknown*>(*ppv)->AddRef();
-  return S_OK;
-}
-
-ULONG CLinkAgain::InnerUnknown::AddRef() { return ++self->m_cRef; }
-
-ULONG CLinkAgain::InnerUnknown::Release() {
-  ULONG n = --self->m_cRef;
-  if (n == 0) {
-    self->m_cRef = 1;  // guards against releases from inside the final release
-    self->FinalRelease();
-    delete self;
-  }
-  return n;
+  return Answer(new CLinkAgain(outer), outer != nullptr, riid, ppv);
 }
 
 // ---------------------------------------------------------------------------------------------

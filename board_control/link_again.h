@@ -8,21 +8,16 @@
 
 #include "board_control/game.h"
 #include "board_control/link_interface.h"
+#include "platform/com/com_object.h"
 #include "platform/com/connection_point.h"
 
-class CLinkAgain final : public ILinkAgain,
-                         public IConnectionPointContainer,
-                         public IControlWindow,
-                         public ISupportErrorInfo,
-                         public IProvideClassInfo2 {
+// IUnknown delegates to the controlling unknown: the outer object when aggregated.
+class CLinkAgain final : public platform::com::AggregatableComObject<ILinkAgain, IConnectionPointContainer,
+                                                                     IControlWindow, ISupportErrorInfo,
+                                                                     IProvideClassInfo2> {
  public:
   // A new control, aggregated when outer is given (riid must then be IID_IUnknown).
   static HRESULT CreateInstance(IUnknown* outer, REFIID riid, void** ppv);
-
-  // IUnknown: delegates to the controlling unknown.
-  HRESULT QueryInterface(REFIID riid, void** ppv) override { return m_pOuter->QueryInterface(riid, ppv); }
-  ULONG AddRef() override { return m_pOuter->AddRef(); }
-  ULONG Release() override { return m_pOuter->Release(); }
 
   // IDispatch
   HRESULT GetTypeInfoCount(UINT* pctinfo) override;
@@ -111,17 +106,9 @@ class CLinkAgain final : public ILinkAgain,
   bool RequiresSave() const { return m_bRequiresSave; }
 
  private:
-  // The non-delegating unknown that holds the object's reference count.
-  struct InnerUnknown final : IUnknown {
-    CLinkAgain* self;
-    HRESULT QueryInterface(REFIID riid, void** ppv) override;
-    ULONG AddRef() override;
-    ULONG Release() override;
-  };
-
   explicit CLinkAgain(IUnknown* outer);
-  ~CLinkAgain();
-  void FinalRelease();
+  ~CLinkAgain() override;
+  void FinalRelease() override;
   HRESULT InvokeMethod(DISPID id, WORD flags, DISPPARAMS* params, VARIANT* result, UINT* argErr);
   HRESULT PutStockColor(DISPID id, OLE_COLOR* field, OLE_COLOR value);
   void StockPropertyChanged(DISPID id);
@@ -130,9 +117,6 @@ class CLinkAgain final : public ILinkAgain,
   static LRESULT WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
   static INT_PTR DialogProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
-  ULONG m_cRef = 0;
-  InnerUnknown m_inner;
-  IUnknown* m_pOuter;
   platform::com::ConnectionPoint m_cpEvents;
   platform::com::ConnectionPoint m_cpPropertyNotify;
 

@@ -15,7 +15,8 @@ namespace {
 std::atomic<long> g_objects{0};
 std::atomic<long> g_locks{0};
 
-// The class object of LinkAgain: one static object, counted as a lock while held.
+// The class object of LinkAgain: one static object; a reference locks the module instead of
+// counting on the object.
 class CLinkAgainFactory final : public IClassFactory {
  public:
   HRESULT QueryInterface(REFIID riid, void** ppv) override {

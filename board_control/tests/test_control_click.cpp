@@ -481,14 +481,7 @@ TEST_F(Control, StockPropertiesStoreNotifyAndMarkDirty) {
 }
 
 TEST(ControlAggregation, OuterObjectGetsTheInnerUnknown) {
-  struct Outer : IUnknown {
-    HRESULT QueryInterface(REFIID, void** ppv) override {
-      *ppv = nullptr;
-      return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++refs; }
-    ULONG Release() override { return --refs; }
-    ULONG refs = 1;
+  struct Outer : platform::com::StackComObject<IUnknown> {
   } outer;
   void* p = nullptr;
   EXPECT_EQ(CLinkAgain::CreateInstance(&outer, IID_ILinkAgain, &p), CLASS_E_NOAGGREGATION);
@@ -496,9 +489,9 @@ TEST(ControlAggregation, OuterObjectGetsTheInnerUnknown) {
   auto* inner = static_cast<IUnknown*>(p);
   ILinkAgain* ctl = nullptr;
   ASSERT_EQ(inner->QueryInterface(IID_ILinkAgain, reinterpret_cast<void**>(&ctl)), S_OK);
-  EXPECT_EQ(outer.refs, 2u);  // references on the interface go to the outer object
+  EXPECT_EQ(outer.RefCount(), 2u);  // references on the interface go to the outer object
   ctl->Release();
-  EXPECT_EQ(outer.refs, 1u);
+  EXPECT_EQ(outer.RefCount(), 1u);
   inner->Release();
 }
 
