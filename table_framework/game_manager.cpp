@@ -76,9 +76,16 @@ void CPtbPokeGameManager::SetGameTypes(int16_t serviceType, int16_t gameType, in
 void CPtbPokeGameManager::SetSeatCount(int16_t seatCount) { SetTableSeatCount(seatCount); }
 
 void CPtbPokeGameManager::ReadSoundSetting() {
+  // No key, no default value, or a value that does not fit the buffer: sound on.
   char value[20] = {};
-  LONG size = sizeof value;
-  if (RegQueryValueA(HKEY_CURRENT_USER, kSoundSettingKey, value, &size) != ERROR_SUCCESS) {
+  HKEY key = nullptr;
+  LSTATUS rc = RegOpenKeyExA(HKEY_CURRENT_USER, kSoundSettingKey, 0, KEY_QUERY_VALUE, &key);
+  if (rc == ERROR_SUCCESS) {
+    DWORD size = sizeof value, type = 0;
+    rc = RegQueryValueExA(key, nullptr, nullptr, &type, reinterpret_cast<BYTE*>(value), &size);
+    RegCloseKey(key);
+  }
+  if (rc != ERROR_SUCCESS) {
     m_nSound = 1;
     return;
   }

@@ -163,6 +163,19 @@ TEST_F(GameManager, SoundSwitchFromTheRegistry) {
   }
   RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\zeltro");
   {
+    // The key without its default value: on.
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\zeltro\\insound", 0, nullptr, REG_OPTION_NON_VOLATILE,
+                              KEY_SET_VALUE, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+    Manager m;
+    m.m_nSound = 0;
+    m.ReadSoundSetting();
+    EXPECT_EQ(m.m_nSound, 1);
+    RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\zeltro");
+  }
+  {
     Manager m;
     m.m_nSound = 0;
     m.ReadSoundSetting();
