@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/base/text.h"
+#include "platform/com/com_object.h"
 #include "platform/com/dispatch.h"
 #include "platform/win/testing.h"
 #include "platform/win/window.h"
@@ -54,19 +55,11 @@ inline SentFrame DecodeFrame(const std::vector<uint8_t>& f) {
   return s;
 }
 
-class FakeSocket final : public IDispatch {
+class FakeSocket final : public platform::com::StackComObject<IDispatch> {
  public:
-  HRESULT QueryInterface(REFIID riid, void** ppv) override {
-    if (riid == IID_IUnknown || riid == IID_IDispatch || riid == IID_IPtbSock) {
-      *ppv = static_cast<IDispatch*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *ppv = nullptr;
-    return E_NOINTERFACE;
+  HRESULT QueryExtra(REFIID riid, void** ppv) override {
+    return riid == IID_IPtbSock ? platform::com::AnswerWith(static_cast<IDispatch*>(this), ppv) : E_NOINTERFACE;
   }
-  ULONG AddRef() override { return ++refs; }
-  ULONG Release() override { return --refs; }
   HRESULT GetTypeInfoCount(UINT* n) override {
     *n = 0;
     return S_OK;
@@ -119,7 +112,6 @@ class FakeSocket final : public IDispatch {
     return n;
   }
 
-  ULONG refs = 1;
   bool failAll = false;
   std::vector<SocketCall> calls;
   std::deque<uint8_t> inbound;

@@ -103,15 +103,15 @@ TEST_F(Creation, NewTableClearsTheSessionValues) {
 }
 
 TEST_F(Creation, TheSocketIsACountedReference) {
-  const ULONG before = socket.refs;
+  const ULONG before = socket.RefCount();
   {
     TestTable t;
     t.SetSocket(&socket);
-    EXPECT_EQ(socket.refs, before + 1);
+    EXPECT_EQ(socket.RefCount(), before + 1);
     t.SetSocket(&socket);
-    EXPECT_EQ(socket.refs, before + 1);
+    EXPECT_EQ(socket.RefCount(), before + 1);
   }
-  EXPECT_EQ(socket.refs, before);
+  EXPECT_EQ(socket.RefCount(), before);
 }
 
 }  // namespace
