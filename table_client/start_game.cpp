@@ -42,33 +42,13 @@ LONG I4Arg(DISPPARAMS* params, UINT i, HRESULT* hr, UINT* argErr) {
   return v;
 }
 
-class StartGameClassFactory final : public IClassFactory {
+class StartGameClassFactory final : public platform::com::ComObject<IClassFactory> {
  public:
-  HRESULT QueryInterface(REFIID riid, void** ppv) override {
-    if (!ppv) return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_IClassFactory) {
-      *ppv = static_cast<IClassFactory*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *ppv = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG AddRef() override { return ++m_nRefs; }
-  ULONG Release() override {
-    ULONG r = --m_nRefs;
-    if (r == 0) delete this;
-    return r;
-  }
   HRESULT CreateInstance(IUnknown* outer, REFIID riid, void** ppv) override {
     if (!ppv) return E_POINTER;
     *ppv = nullptr;
     if (outer) return CLASS_E_NOAGGREGATION;
-    auto* obj = new CStartGame;
-    obj->AddRef();
-    HRESULT hr = obj->QueryInterface(riid, ppv);
-    obj->Release();
-    return hr;
+    return platform::com::AnswerNew(new CStartGame, riid, ppv);
   }
   HRESULT LockServer(BOOL lock) override {
     if (lock)
@@ -77,9 +57,6 @@ class StartGameClassFactory final : public IClassFactory {
       theApp.Module().ReleaseLock();
     return S_OK;
   }
-
- private:
-  ULONG m_nRefs = 1;
 };
 
 }  // namespace
@@ -103,29 +80,6 @@ CStartGame::~CStartGame() {
   m_EventsPoint.UnadviseAll();
   theApp.ForgetStartGame(this);
   theApp.Module().ReleaseLock();
-}
-
-HRESULT CStartGame::QueryInterface(REFIID riid, void** ppv) {
-  if (!ppv) return E_POINTER;
-  *ppv = nullptr;
-  if (riid == IID_IUnknown || riid == IID_IDispatch || riid == IID_IStartGame)
-    *ppv = static_cast<IStartGame*>(this);
-  else if (riid == IID_ISupportErrorInfo)
-    *ppv = static_cast<ISupportErrorInfo*>(this);
-  else if (riid == IID_IConnectionPointContainer)
-    *ppv = static_cast<IConnectionPointContainer*>(this);
-  else
-    return E_NOINTERFACE;
-  AddRef();
-  return S_OK;
-}
-
-ULONG CStartGame::AddRef() { return ++m_nRefs; }
-
-ULONG CStartGame::Release() {
-  ULONG r = --m_nRefs;
-  if (r == 0) delete this;
-  return r;
 }
 
 HRESULT CStartGame::GetTypeInfoCount(UINT* pctinfo) {

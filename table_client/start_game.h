@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/com/com.h"
+#include "platform/com/com_object.h"
 #include "platform/com/connection_point.h"
 #include "table_client/lobby_types.h"
 #include "table_framework/chat_messages.h"
@@ -106,17 +107,14 @@ HRESULT CreateStartGameDispatchWrapper(IDispatch* disp, void** ppv);
 // The class object of StartGame: each object it makes holds a lock on the server module.
 IClassFactory* NewStartGameClassFactory();
 
-class CStartGame final : public IStartGame, public ISupportErrorInfo, public IConnectionPointContainer {
+class CStartGame final
+    : public platform::com::ComObject<IStartGame, ISupportErrorInfo, IConnectionPointContainer> {
  public:
   CStartGame();
-  ~CStartGame();
+  ~CStartGame() override;
   CStartGame(const CStartGame&) = delete;
   CStartGame& operator=(const CStartGame&) = delete;
 
-  // IUnknown
-  HRESULT QueryInterface(REFIID riid, void** ppv) override;
-  ULONG AddRef() override;
-  ULONG Release() override;
   // IDispatch
   HRESULT GetTypeInfoCount(UINT* pctinfo) override;
   HRESULT GetTypeInfo(UINT itinfo, LCID lcid, ITypeInfo** pptinfo) override;
@@ -161,7 +159,6 @@ class CStartGame final : public IStartGame, public ISupportErrorInfo, public ICo
   void Fire_AgreeOrNot(SHORT roomno, SHORT isagree, LONG joined_id);
 
  private:
-  ULONG m_nRefs = 0;
   platform::com::ConnectionPoint m_EventsPoint;
 };
 

@@ -17,6 +17,8 @@ constexpr uint32_t kBig = sizeof(BIG_GAMESTR);
 constexpr uint32_t kPer = sizeof(PERSON);
 
 // IStartGame over the dispatch proxy of a local-server object: each method is its dispatch id.
+// A tear-off view: every interface but IStartGame, IUnknown too, is the proxy's, so it keeps a
+// QueryInterface and count of its own rather than a ComObject's.
 class StartGameDispatchWrapper final : public IStartGame {
  public:
   explicit StartGameDispatchWrapper(IDispatch* disp) : m_pDisp(disp) { m_pDisp->AddRef(); }

@@ -40,24 +40,17 @@ class Env : public ::testing::Environment {
 const auto* kEnv = ::testing::AddGlobalTestEnvironment(new Env);
 
 // Records every event it gets, arguments as they lie (reversed).
-class Sink final : public IDispatch {
+class Sink final : public platform::com::StackComObject<IDispatch> {
  public:
   struct Call {
     DISPID id;
     std::vector<VARIANT> args;
   };
   std::vector<Call> calls;
-  HRESULT QueryInterface(REFIID riid, void** ppv) override {
-    if (riid == IID_IUnknown || riid == IID_IDispatch || riid == DIID__IStartGameEvents) {
-      *ppv = static_cast<IDispatch*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *ppv = nullptr;
-    return E_NOINTERFACE;
+  HRESULT QueryExtra(REFIID riid, void** ppv) override {
+    return riid == DIID__IStartGameEvents ? platform::com::AnswerWith(static_cast<IDispatch*>(this), ppv)
+                                          : E_NOINTERFACE;
   }
-  ULONG AddRef() override { return ++refs; }
-  ULONG Release() override { return --refs; }
   HRESULT GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
   HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
   HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
@@ -65,7 +58,6 @@ class Sink final : public IDispatch {
     calls.push_back({id, std::vector<VARIANT>(p->rgvarg, p->rgvarg + p->cArgs)});
     return S_OK;
   }
-  ULONG refs = 1;
 };
 
 GAMESTR Str(const char* s) {
@@ -266,7 +258,7 @@ TEST_F(SalonApp, AnAgreementAfterTheLobbysObjectWentFiresNothing) {
   game->Release();
   SendMessageA(frame, WM_JOIN_TEAM_AGREED, 5, 0);
   EXPECT_TRUE(sink.calls.empty());
-  EXPECT_EQ(sink.refs, 1u);  // the object let its sink go
+  EXPECT_EQ(sink.RefCount(), 1u);  // the object let its sink go
 }
 
 TEST_F(SalonApp, EveryMethodAnswersTheSameByDispatchIdAsByInterface) {

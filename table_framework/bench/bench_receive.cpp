@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "platform/com/com_object.h"
 #include "platform/win/window.h"
 #include "table_framework/framework_messages.h"
 #include "table_framework/play_table.h"
@@ -11,14 +12,12 @@
 
 namespace {
 
-class CountingSocket final : public IDispatch {
+// Answers whichever interface the table asks its socket for.
+class CountingSocket final : public platform::com::StackComObject<IDispatch> {
  public:
-  HRESULT QueryInterface(REFIID, void** ppv) override {
-    *ppv = this;
-    return S_OK;
+  HRESULT QueryExtra(REFIID, void** ppv) override {
+    return platform::com::AnswerWith(static_cast<IDispatch*>(this), ppv);
   }
-  ULONG AddRef() override { return 2; }
-  ULONG Release() override { return 1; }
   HRESULT GetTypeInfoCount(UINT* n) override {
     *n = 0;
     return S_OK;

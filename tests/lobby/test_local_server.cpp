@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/com/com_object.h"
 #include "platform/com/dispatch.h"
 #include "platform/com/local_server.h"
 #include "platform/com/local_server_wire.h"
@@ -49,25 +50,10 @@ struct Seen {
 };
 Seen g_seen;
 
-class Obj final : public IDispatch {
+class Obj final : public platform::com::ComObject<IDispatch> {
  public:
   Obj() { ++g_objects; }
-  ~Obj() { --g_objects; }
-  HRESULT QueryInterface(REFIID riid, void** ppv) override {
-    if (riid == IID_IUnknown || riid == IID_IDispatch || riid == ::kIid) {  // not IDispatch::kIid
-      *ppv = static_cast<IDispatch*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *ppv = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG AddRef() override { return ++refs_; }
-  ULONG Release() override {
-    ULONG r = --refs_;
-    if (!r) delete this;
-    return r;
-  }
+  ~Obj() override { --g_objects; }
   HRESULT GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
   HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
   HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
@@ -92,32 +78,17 @@ class Obj final : public IDispatch {
   }
 
  private:
-  ULONG refs_ = 1;
+  HRESULT QueryExtra(REFIID riid, void** ppv) override {  // ::kIid, not IDispatch::kIid
+    return riid == ::kIid ? platform::com::AnswerWith(static_cast<IDispatch*>(this), ppv) : E_NOINTERFACE;
+  }
 };
 
-class Factory final : public IClassFactory {
+class Factory final : public platform::com::StackComObject<IClassFactory> {
  public:
-  HRESULT QueryInterface(REFIID riid, void** ppv) override {
-    if (riid == IID_IUnknown || riid == IID_IClassFactory) {
-      *ppv = static_cast<IClassFactory*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *ppv = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG AddRef() override { return ++refs_; }
-  ULONG Release() override { return --refs_; }
   HRESULT CreateInstance(IUnknown*, REFIID riid, void** ppv) override {
-    auto* o = new Obj;
-    HRESULT hr = o->QueryInterface(riid, ppv);
-    o->Release();
-    return hr;
+    return platform::com::AnswerNew(new Obj, riid, ppv);
   }
   HRESULT LockServer(BOOL) override { return S_OK; }
-
- private:
-  ULONG refs_ = 1;
 };
 
 class LocalServer : public ::testing::Test {
@@ -318,7 +289,7 @@ class ScriptedServer {
 };
 
 // Keeps every event it is given: per event the arguments as they lie (reversed).
-class RecordingSink final : public IDispatch {
+class RecordingSink final : public platform::com::StackComObject<IDispatch> {
  public:
   struct Arg {
     VARTYPE vt;
@@ -327,17 +298,10 @@ class RecordingSink final : public IDispatch {
   std::vector<std::vector<Arg>> events;
   std::function<void()> onEvent;
 
-  HRESULT QueryInterface(REFIID riid, void** ppv) override {
-    if (riid == IID_IUnknown || riid == IID_IDispatch || riid == kEventsIid) {
-      *ppv = static_cast<IDispatch*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *ppv = nullptr;
-    return E_NOINTERFACE;
+  // Lives on the test's stack.
+  HRESULT QueryExtra(REFIID riid, void** ppv) override {
+    return riid == kEventsIid ? platform::com::AnswerWith(static_cast<IDispatch*>(this), ppv) : E_NOINTERFACE;
   }
-  ULONG AddRef() override { return 2; }  // lives on the test's stack
-  ULONG Release() override { return 1; }
   HRESULT GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
   HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
   HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }

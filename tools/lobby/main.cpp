@@ -142,24 +142,8 @@ bool EnsureRegistered() {
 }
 
 // Prints the events of the table.
-class EventSink final : public IDispatch {
+class EventSink final : public platform::com::ComObject<IDispatch> {
  public:
-  HRESULT QueryInterface(REFIID riid, void** ppv) override {
-    if (!ppv) return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_IDispatch || riid == DIID__IStartGameEvents) {
-      *ppv = static_cast<IDispatch*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *ppv = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG AddRef() override { return ++refs_; }
-  ULONG Release() override {
-    ULONG r = --refs_;
-    if (r == 0) delete this;
-    return r;
-  }
   HRESULT GetTypeInfoCount(UINT* n) override {
     if (n) *n = 0;
     return S_OK;
@@ -180,7 +164,11 @@ class EventSink final : public IDispatch {
   }
 
  private:
-  ULONG refs_ = 1;
+  // The table's event dispinterface.
+  HRESULT QueryExtra(REFIID riid, void** ppv) override {
+    return riid == DIID__IStartGameEvents ? platform::com::AnswerWith(static_cast<IDispatch*>(this), ppv)
+                                          : E_NOINTERFACE;
+  }
 };
 
 void SetUpTable(IStartGame* game) {
