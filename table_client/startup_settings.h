@@ -8,20 +8,8 @@
 #include <vector>
 
 #include "table_client/lobby_types.h"
+#include "table_framework/connection_settings.h"
 #include "table_framework/person_record.h"
-
-// Read in place by the session's connect operation.
-struct ConnectionSettings {
-  std::string m_strGameServerIp;
-  int32_t m_nGameServerPort = 0;
-  std::string m_strProxyIp;
-  int32_t m_nProxyPort = 0;
-  int32_t m_nUseProxy = 0;
-  int16_t m_nSocketType = 0;
-  int32_t m_nProxyNeedsPassword = 0;
-  std::string m_strProxyUserName;
-  std::string m_strProxyPassword;  // never traced or written out
-};
 
 // Seats of a table: the play table keeps six of everything.
 constexpr int kMaxSeats = 6;

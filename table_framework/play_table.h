@@ -14,25 +14,13 @@
 
 #include "platform/win/handles.h"
 #include "table_framework/chat_messages.h"
+#include "table_framework/connection_settings.h"
 #include "table_framework/framework_messages.h"
 #include "table_framework/game_manager.h"
 #include "table_framework/person_messages.h"
 #include "table_framework/person_record.h"
 #include "table_framework/socket_wrapper.h"
 #include "table_framework/table_frame.h"
-
-// Where the table connects: the game server and the proxy to go through.
-struct GameServerConnection {
-  std::string m_strGameServerIp;
-  int32_t m_nGameServerPort = 0;
-  std::string m_strProxyIp;
-  int32_t m_nProxyPort = 0;
-  int32_t m_nUseProxy = 0;
-  int16_t m_nSocketType = 0;
-  int32_t m_nProxyNeedsPassword = 0;
-  std::string m_strProxyUserName;
-  std::string m_strProxyPassword;  // handed to the socket control only
-};
 
 // Session timers of the table window.
 namespace table_timer {
@@ -156,7 +144,7 @@ class CPtbPokeSalonImp : public VRoomImp {
   BOOL CanRequestExit() const;
 
   // ---- Session ------------------------------------------------------------------------------
-  void ConnectGameServer(const GameServerConnection& settings);
+  void ConnectGameServer(const ConnectionSettings& settings);
   // The table window's part of a connection: status 1 (set-up call, count back to 0, 3001,
   // first header, long retry) and status 0 (the failure notice; counted as a failed attempt
   // with a retry armed). Both do nothing once the game is over.

@@ -5,7 +5,7 @@
 #include "table_framework/framework_messages.h"
 #include "table_framework/play_table.h"
 
-void CPtbPokeSalonImp::ConnectGameServer(const GameServerConnection& s) {
+void CPtbPokeSalonImp::ConnectGameServer(const ConnectionSettings& s) {
   m_Socket.Close();
   if (s.m_nUseProxy) {
     if (s.m_nSocketType == 0) {

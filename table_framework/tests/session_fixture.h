@@ -214,7 +214,7 @@ class TestTable : public CPtbPokeSalonImp {
 
   PersonList persons;
   PersonRecord* me = nullptr;
-  GameServerConnection server;
+  ConnectionSettings server;
   std::vector<Notice> notices;
   std::vector<std::string> chat;
   std::vector<uint32_t> chatColours;

@@ -28,7 +28,7 @@ TEST_F(Session, ConnectClosesFirstAndHandsTheProxyByKind) {
   };
   for (const Case& c : cases) {
     socket.calls.clear();
-    GameServerConnection s;
+    ConnectionSettings s;
     s.m_strGameServerIp = "10.0.0.5";
     s.m_nGameServerPort = 7100;
     s.m_strProxyIp = "proxy.host";
@@ -58,7 +58,7 @@ TEST_F(Session, ConnectClosesFirstAndHandsTheProxyByKind) {
 TEST_F(Session, ProxyCredentialsNeverReachTheTrace) {
   setenv("TORVANE_TRACE", "1", 1);
   socket.failAll = true;
-  GameServerConnection s;
+  ConnectionSettings s;
   s.m_nUseProxy = 1;
   s.m_nSocketType = 1;
   s.m_nProxyNeedsPassword = 1;
