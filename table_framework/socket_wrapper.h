@@ -28,12 +28,7 @@ namespace socket_dispid = ptb_controls::sock_dispid;
 namespace socket_event = ptb_controls::sock_event;
 
 // Proxy kinds handed to dispatch ids 7 and 8.
-namespace proxy_kind {
-constexpr int16_t kSocks4 = 1;
-constexpr int16_t kSocks5 = 2;
-constexpr int16_t kSocks5WithPassword = 3;
-constexpr int16_t kHttp = 4;
-}  // namespace proxy_kind
+namespace proxy_kind = ptb_controls::proxy_kind;
 
 class CPtbSocket {
  public:

@@ -3,6 +3,8 @@
 // controls. The interfaces of the last four are in outside_controls.h.
 #pragma once
 
+#include <cstdint>
+
 #include "platform/com/com.h"
 
 namespace ptb_controls {
@@ -22,6 +24,15 @@ constexpr DISPID kProxyWithPassword = 8;  // kind (I2), host (BSTR), port (I4), 
 constexpr DISPID kReceive = 9;            // n (I4) -> BOOL
 constexpr DISPID kSetUp = 10;             // idle time in ms (I4)
 }  // namespace sock_dispid
+
+// Proxy kinds handed to dispatch ids 7 and 8; any other kind means no proxy.
+namespace proxy_kind {
+constexpr int16_t kNone = 0;
+constexpr int16_t kSocks4 = 1;
+constexpr int16_t kSocks5 = 2;
+constexpr int16_t kSocks5WithPassword = 3;  // user name and password
+constexpr int16_t kHttp = 4;                // CONNECT, basic authorisation when a user name is given
+}  // namespace proxy_kind
 
 namespace sock_event {
 constexpr DISPID kStatus = 1;  // status (I2): 1 connected, 0 failed, 5 connection lost

@@ -136,7 +136,7 @@ void SocketCore::Close() {
 
 void SocketCore::SetProxy(int16_t kind, const std::string& host, int32_t port, const std::string& user,
                           const std::string& password) {
-  m_proxyKind = (kind >= kSocks4 && kind <= kHttpConnect) ? kind : static_cast<int16_t>(kNoProxy);
+  m_proxyKind = (kind >= proxy_kind::kSocks4 && kind <= proxy_kind::kHttp) ? kind : proxy_kind::kNone;
   m_proxyHost = host;
   m_proxyPort = port;
   Wipe(m_proxyUser);
@@ -149,7 +149,7 @@ bool SocketCore::Connect(const std::string& host, int32_t port) {
   Close();
   m_targetHost = host;
   m_targetPort = port;
-  const bool viaProxy = m_proxyKind != kNoProxy;
+  const bool viaProxy = m_proxyKind != proxy_kind::kNone;
   const std::string& hopHost = viaProxy ? m_proxyHost : host;
   const int32_t hopPort = viaProxy ? m_proxyPort : port;
 
@@ -273,7 +273,7 @@ void SocketCore::OnConnectDone() {
     Fail();
     return;
   }
-  if (m_proxyKind == kNoProxy) {
+  if (m_proxyKind == proxy_kind::kNone) {
     Opened();
     return;
   }
@@ -293,7 +293,7 @@ void SocketCore::StartProxyStage() {
     o.push_back(static_cast<uint8_t>(port));
   };
   switch (m_proxyKind) {
-    case kSocks4: {
+    case proxy_kind::kSocks4: {
       in_addr addr{};
       if (!ResolveIpv4(m_targetHost, addr)) {
         platform::Trace("PtbSock: no IPv4 address for %s", m_targetHost.c_str());
@@ -307,10 +307,10 @@ void SocketCore::StartProxyStage() {
       o.push_back(0);  // no user id
       break;
     }
-    case kSocks5:
-    case kSocks5Password:
+    case proxy_kind::kSocks5:
+    case proxy_kind::kSocks5WithPassword:
       if (m_proxyStage == 0) {
-        o = {5, 1, static_cast<uint8_t>(m_proxyKind == kSocks5Password ? 2 : 0)};
+        o = {5, 1, static_cast<uint8_t>(m_proxyKind == proxy_kind::kSocks5WithPassword ? 2 : 0)};
       } else if (m_proxyStage == 1) {
         if (m_proxyUser.size() > 255 || m_proxyPassword.size() > 255) {
           platform::Trace("PtbSock: proxy credentials too long");
@@ -340,7 +340,7 @@ void SocketCore::StartProxyStage() {
         putPort(m_targetPort);
       }
       break;
-    case kHttpConnect: {
+    case proxy_kind::kHttp: {
       const std::string authority = m_targetHost + ":" + std::to_string(m_targetPort);
       std::string request = "CONNECT " + authority + " HTTP/1.1\r\nHost: " + authority + "\r\n";
       if (!m_proxyUser.empty() || !m_proxyPassword.empty()) {
@@ -388,17 +388,17 @@ bool SocketCore::ParseProxyReply() {
   size_t used = 0;
   bool ok = false;
   switch (m_proxyKind) {
-    case kSocks4:
+    case proxy_kind::kSocks4:
       if (r.size() < 8) return false;
       used = 8;
       ok = r[1] == 90;
       break;
-    case kSocks5:
-    case kSocks5Password:
+    case proxy_kind::kSocks5:
+    case proxy_kind::kSocks5WithPassword:
       if (m_proxyStage == 0) {
         if (r.size() < 2) return false;
         used = 2;
-        const uint8_t wanted = m_proxyKind == kSocks5Password ? 2 : 0;
+        const uint8_t wanted = m_proxyKind == proxy_kind::kSocks5WithPassword ? 2 : 0;
         ok = r[0] == 5 && r[1] == wanted;
       } else if (m_proxyStage == 1) {
         if (r.size() < 2) return false;
@@ -423,7 +423,7 @@ bool SocketCore::ParseProxyReply() {
         }
       }
       break;
-    case kHttpConnect: {
+    case proxy_kind::kHttp: {
       static const char kEnd[] = "\r\n\r\n";
       auto it = std::search(r.begin(), r.end(), kEnd, kEnd + 4);
       if (it == r.end()) return false;
@@ -441,9 +441,9 @@ bool SocketCore::ParseProxyReply() {
     return true;
   }
   std::vector<uint8_t> rest(r.begin() + static_cast<std::ptrdiff_t>(used), r.end());
-  const bool socks5 = m_proxyKind == kSocks5 || m_proxyKind == kSocks5Password;
+  const bool socks5 = m_proxyKind == proxy_kind::kSocks5 || m_proxyKind == proxy_kind::kSocks5WithPassword;
   if (socks5 && m_proxyStage < 2) {
-    m_proxyStage = (m_proxyStage == 0 && m_proxyKind == kSocks5Password) ? 1 : 2;
+    m_proxyStage = (m_proxyStage == 0 && m_proxyKind == proxy_kind::kSocks5WithPassword) ? 1 : 2;
     StartProxyStage();
     return true;
   }

@@ -24,15 +24,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/controls/ptb_controls.h"
+
 namespace ptbsock {
 
-enum ProxyKind : int16_t {
-  kNoProxy = 0,
-  kSocks4 = 1,
-  kSocks5 = 2,
-  kSocks5Password = 3,
-  kHttpConnect = 4,
-};
+// The proxy kinds are the control's own (ptb_controls.h).
+namespace proxy_kind = ptb_controls::proxy_kind;
 
 constexpr int16_t kStatusFailed = 0;
 constexpr int16_t kStatusConnected = 1;
@@ -62,7 +59,7 @@ class SocketCore {
   bool Connect(const std::string& host, int32_t port);
   // The whole frame is sent or queued: 1; 0 when there is no connection or nothing to send.
   int16_t Send(const uint8_t* data, int32_t length);
-  // The proxy of the following connects; kNoProxy (or any kind outside 1..4) for none.
+  // The proxy of the following connects; proxy_kind::kNone (or any kind outside 1..4) for none.
   void SetProxy(int16_t kind, const std::string& host, int32_t port, const std::string& user,
                 const std::string& password);
   // False when there is no connection (or it is lost with nothing left) or n is out of range.
@@ -111,7 +108,7 @@ class SocketCore {
   int32_t m_pending = 0;
 
   // Proxy settings and the handshake under way.
-  int16_t m_proxyKind = kNoProxy;
+  int16_t m_proxyKind = proxy_kind::kNone;
   std::string m_proxyHost;
   int32_t m_proxyPort = 0;
   std::string m_proxyUser;

@@ -352,7 +352,7 @@ TEST_F(Sock, ProxyWithPasswordReachesTheProxy) {
   proxy.acceptUser = "dave";
   proxy.acceptPassword = "pa55";
   ASSERT_EQ(Call(sock_dispid::kProxyWithPassword,
-                 {VarI2(ptbsock::kSocks5Password), Bstr("127.0.0.1"), VarI4(proxy.Port()), Bstr("dave"), Bstr("pa55")}),
+                 {VarI2(ptb_controls::proxy_kind::kSocks5WithPassword), Bstr("127.0.0.1"), VarI4(proxy.Port()), Bstr("dave"), Bstr("pa55")}),
             S_OK);
   ASSERT_EQ(Call(sock_dispid::kConnect, {Bstr("127.0.0.1"), VarI4(server_->Port())}), S_OK);
   const int64_t deadline = NowMs() + 3000;

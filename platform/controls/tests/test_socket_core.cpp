@@ -241,14 +241,14 @@ struct Proxied : Socket {
 };
 
 TEST_F(Proxied, Socks4) {
-  sock->SetProxy(ptbsock::kSocks4, "127.0.0.1", proxy.Port(), "", "");
+  sock->SetProxy(ptbsock::proxy_kind::kSocks4, "127.0.0.1", proxy.Port(), "", "");
   ASSERT_TRUE(LoginThroughProxy());
   EXPECT_EQ(proxy.socksVersion, 4);
   EXPECT_EQ(proxy.target, "127.0.0.1:" + std::to_string(server->Port()));
 }
 
 TEST_F(Proxied, Socks5WithoutPassword) {
-  sock->SetProxy(ptbsock::kSocks5, "127.0.0.1", proxy.Port(), "", "");
+  sock->SetProxy(ptbsock::proxy_kind::kSocks5, "127.0.0.1", proxy.Port(), "", "");
   ASSERT_TRUE(LoginThroughProxy());
   EXPECT_EQ(proxy.socksVersion, 5);
   EXPECT_EQ(proxy.user, "");
@@ -258,7 +258,7 @@ TEST_F(Proxied, Socks5WithoutPassword) {
 TEST_F(Proxied, Socks5WithPasswordByName) {
   proxy.acceptUser = "alice";
   proxy.acceptPassword = "s3cr\xb5t";
-  sock->SetProxy(ptbsock::kSocks5Password, "127.0.0.1", proxy.Port(), "alice", "s3cr\xb5t");
+  sock->SetProxy(ptbsock::proxy_kind::kSocks5WithPassword, "127.0.0.1", proxy.Port(), "alice", "s3cr\xb5t");
   sock->Connect("localhost", server->Port());
   ASSERT_TRUE(loop.Until([&] { return !statuses.empty(); }));
   EXPECT_EQ(statuses.back(), 1);
@@ -268,7 +268,7 @@ TEST_F(Proxied, Socks5WithPasswordByName) {
 }
 
 TEST_F(Proxied, HttpConnectWithBasicAuthorisation) {
-  sock->SetProxy(ptbsock::kHttpConnect, "127.0.0.1", proxy.Port(), "bob", "pw");
+  sock->SetProxy(ptbsock::proxy_kind::kHttp, "127.0.0.1", proxy.Port(), "bob", "pw");
   ASSERT_TRUE(LoginThroughProxy());
   const std::string authority = "127.0.0.1:" + std::to_string(server->Port());
   EXPECT_EQ(proxy.httpRequest, "CONNECT " + authority + " HTTP/1.1\r\nHost: " + authority +
@@ -276,7 +276,7 @@ TEST_F(Proxied, HttpConnectWithBasicAuthorisation) {
 }
 
 TEST_F(Proxied, HttpConnectWithoutUser) {
-  sock->SetProxy(ptbsock::kHttpConnect, "127.0.0.1", proxy.Port(), "", "");
+  sock->SetProxy(ptbsock::proxy_kind::kHttp, "127.0.0.1", proxy.Port(), "", "");
   ASSERT_TRUE(LoginThroughProxy());
   EXPECT_EQ(proxy.httpRequest.find("Proxy-Authorization"), std::string::npos);
 }
@@ -287,10 +287,10 @@ TEST_F(Proxied, RefusalsFailTheConnection) {
     bool refuse;
     const char* password;
   };
-  const Case cases[] = {{ptbsock::kSocks4, true, ""},
-                        {ptbsock::kSocks5, true, ""},
-                        {ptbsock::kSocks5Password, false, "wrong"},
-                        {ptbsock::kHttpConnect, true, ""}};
+  const Case cases[] = {{ptbsock::proxy_kind::kSocks4, true, ""},
+                        {ptbsock::proxy_kind::kSocks5, true, ""},
+                        {ptbsock::proxy_kind::kSocks5WithPassword, false, "wrong"},
+                        {ptbsock::proxy_kind::kHttp, true, ""}};
   proxy.acceptUser = "u";
   proxy.acceptPassword = "right";
   for (const Case& c : cases) {
@@ -314,13 +314,13 @@ TEST_F(Proxied, CredentialsNeverReachTheTrace) {
   // A success and two failures, which trace the most.
   proxy.acceptUser = "carol";
   proxy.acceptPassword = "hunter2";
-  sock->SetProxy(ptbsock::kSocks5Password, "127.0.0.1", proxy.Port(), "carol", "hunter2");
+  sock->SetProxy(ptbsock::proxy_kind::kSocks5WithPassword, "127.0.0.1", proxy.Port(), "carol", "hunter2");
   sock->Connect("127.0.0.1", server->Port());
   loop.Until([&] { return !statuses.empty(); });
-  sock->SetProxy(ptbsock::kSocks5Password, "127.0.0.1", proxy.Port(), "carol", "nothunter2");
+  sock->SetProxy(ptbsock::proxy_kind::kSocks5WithPassword, "127.0.0.1", proxy.Port(), "carol", "nothunter2");
   sock->Connect("127.0.0.1", server->Port());
   loop.Until([&] { return statuses.size() == 2; });
-  sock->SetProxy(ptbsock::kHttpConnect, "127.0.0.1", 0, "carol", "hunter2");
+  sock->SetProxy(ptbsock::proxy_kind::kHttp, "127.0.0.1", 0, "carol", "hunter2");
   sock->Connect("127.0.0.1", server->Port());
   loop.Until([&] { return statuses.size() == 3; });
   fflush(stderr);
