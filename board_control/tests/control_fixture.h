@@ -4,16 +4,13 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <string>
 #include <vector>
 
 #include "board_control/link_interface.h"
 #include "platform/com/dispatch.h"
 #include "platform/com/host.h"
+#include "platform/com/tests/module_fixture.h"
 #include "platform/win/testing.h"
 #include "platform/win/win.h"
 
@@ -57,57 +54,10 @@ inline platform::com::DispEventSink::Handler Recorder(std::vector<Event>* events
   };
 }
 
-inline LRESULT ParentProc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProcA(h, m, w, l); }
-
-// A visible top-level window to hold the controls.
-inline HWND MakeParent() {
-  static bool registered = false;
-  if (!registered) {
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = ParentProc;
-    wc.hInstance = GetModuleHandleA(nullptr);
-    wc.lpszClassName = "ControlTestParent";
-    RegisterClassA(&wc);
-    registered = true;
-  }
-  return CreateWindowExA(0, "ControlTestParent", "host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 800, 600, nullptr,
-                         nullptr, GetModuleHandleA(nullptr), nullptr);
-}
-
-// A temporary registry for the test, removed afterwards.
-class TempRegistry {
- public:
-  TempRegistry() {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("link_ctl_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(dir_);
-    setenv("TORVANE_REGISTRY", (dir_ / "registry.txt").c_str(), 1);
-  }
-  ~TempRegistry() {
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
-  }
-
- private:
-  std::filesystem::path dir_;
-};
-
-inline std::string ReadKey(const std::string& path, const char* name = nullptr) {
-  HKEY k = nullptr;
-  if (RegOpenKeyExA(HKEY_CLASSES_ROOT, path.c_str(), 0, KEY_READ, &k) != 0) return "<no key>";
-  char buf[1024] = {};
-  DWORD size = sizeof buf, type = 0;
-  LSTATUS st = RegQueryValueExA(k, name, nullptr, &type, reinterpret_cast<BYTE*>(buf), &size);
-  RegCloseKey(k);
-  return st == 0 ? std::string(buf) : "<no value>";
-}
-
-inline bool KeyExists(const std::string& path) {
-  HKEY k = nullptr;
-  if (RegOpenKeyExA(HKEY_CLASSES_ROOT, path.c_str(), 0, KEY_READ, &k) != 0) return false;
-  RegCloseKey(k);
-  return true;
-}
+// The module host's pieces: a temporary registry, a parent window, registry readers.
+using module_test::KeyExists;
+using module_test::MakeParent;
+using module_test::ReadKey;
+using module_test::TempRegistry;
 
 }  // namespace control_test

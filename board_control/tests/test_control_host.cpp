@@ -25,10 +25,7 @@ namespace {
 const std::string kClsidKey = "CLSID\\{5412C91D-3E03-412B-92F7-AE762D7C4E2B}";
 const std::string kLibKey = "TypeLib\\{EB2E3510-9D9A-409F-9736-6AE280B7FDA0}";
 
-std::string ModulePath() {
-  const char* dir = std::getenv("TORVANE_GAME_DIR");
-  return std::string(dir ? dir : ".") + "/link.so";
-}
+std::string ModulePath() { return module_test::GameModulePath("link.so"); }
 
 // A 4 x 4 board on a 400 x 400 table without border: cells of 100 x 100 pixels.
 // Type 7 at (0,0) and (0,3): a straight link along row 0. Type 2 at (1,1) and (2,2): linkable
@@ -53,20 +50,12 @@ void ClickCell(HWND hwnd, int index) {
   platform::win::testing::Click(hwnd, p.x, p.y);
 }
 
-class ControlHost : public ::testing::Test {
+class ControlHost : public module_test::ModuleHostTest {
  protected:
-  void SetUp() override {
-    platform::win::testing::ResetWindowSystem();
-    CoInitialize(nullptr);
-    ASSERT_EQ(platform::com::RegisterServerModule(ModulePath()), S_OK);
-    parent_ = MakeParent();
-    ASSERT_NE(parent_, nullptr);
-  }
+  ControlHost() : ModuleHostTest(ModulePath()) {}
   void TearDown() override {
     controls_.clear();
-    platform::win::testing::ResetWindowSystem();
-    CoFreeUnusedLibraries();
-    CoUninitialize();
+    ModuleHostTest::TearDown();
   }
 
   AxControl* Create(UINT id) {
@@ -77,8 +66,6 @@ class ControlHost : public ::testing::Test {
     return controls_.back().get();
   }
 
-  TempRegistry registry_;
-  HWND parent_ = nullptr;
   std::vector<std::unique_ptr<AxControl>> controls_;
 };
 

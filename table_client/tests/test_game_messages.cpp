@@ -4,22 +4,11 @@
 #include <vector>
 
 #include "table_client/game_messages.h"
+#include "table_framework/tests/wire_body.h"
 
 namespace {
 
-struct Body {
-  std::vector<uint8_t> b;
-  explicit Body(size_t n) : b(n, 0) {}
-  Body& u16(size_t off, uint16_t v) {
-    b.at(off) = uint8_t(v >> 8);
-    b.at(off + 1) = uint8_t(v);
-    return *this;
-  }
-  Body& u32(size_t off, uint32_t v) {
-    for (int i = 0; i < 4; ++i) b.at(off + i) = uint8_t(v >> (24 - 8 * i));
-    return *this;
-  }
-};
+using protocol_test::Body;
 
 bool operator==(const NodeEntry& a, const NodeEntry& b) { return a.index == b.index && a.type == b.type; }
 

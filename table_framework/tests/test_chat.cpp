@@ -1,39 +1,17 @@
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
 
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "table_framework/chat_messages.h"
-#include "table_framework/protocol_settings.h"
+#include "table_framework/tests/protocol_fixture.h"
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using namespace protocol_test;
 
-Bytes Md5Of(const Bytes& data) {
-  Bytes out(16);
-  unsigned int n = 0;
-  EVP_Digest(data.data(), data.size(), out.data(), &n, EVP_md5(), nullptr);
-  return out;
-}
-
-void Append(Bytes& to, const Bytes& more) { to.insert(to.end(), more.begin(), more.end()); }
-
-class ChatTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    TableProtocolSettings s{};
-    std::memcpy(s.headerConstant, "ABCD", 4);
-    s.trailerConstant = 0x11223344u;
-    s.fixedConstant1 = 0xA1A2A3A4u;
-    s.fixedConstant3 = 0xB1B2B3B4u;
-    SetTableProtocolSettings(s);
-    ResetTableSessionState();
-  }
-  void TearDown() override { SetTableProtocolSettings(TableProtocolSettings::Defaults()); }
-};
+class ChatTest : public ProtocolTest {};
 
 TEST(ChatTextStyleTest, DefaultsAndStyleCopies) {
   const ChatTextStyle d;

@@ -1,40 +1,18 @@
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
 
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "table_framework/protocol_settings.h"
 #include "table_framework/table_frame.h"
+#include "table_framework/tests/protocol_fixture.h"
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using namespace protocol_test;
 
-// Digest from OpenSSL, independent of the table's own MD5.
-Bytes Md5Of(const Bytes& data) {
-  Bytes out(16);
-  unsigned int n = 0;
-  EVP_Digest(data.data(), data.size(), out.data(), &n, EVP_md5(), nullptr);
-  return out;
-}
-
-void Append(Bytes& to, const Bytes& more) { to.insert(to.end(), more.begin(), more.end()); }
-
-class FrameTest : public ::testing::Test {
+class FrameTest : public ProtocolTest {
  protected:
-  void SetUp() override {
-    TableProtocolSettings s{};
-    std::memcpy(s.headerConstant, "ABCD", 4);
-    s.trailerConstant = 0x11223344u;
-    s.fixedConstant1 = 0xA1A2A3A4u;
-    s.fixedConstant3 = 0xB1B2B3B4u;
-    SetTableProtocolSettings(s);
-    ResetTableSessionState();
-  }
-  void TearDown() override { SetTableProtocolSettings(TableProtocolSettings::Defaults()); }
-
   static Bytes FrameBytes(const TableFrameBuffer& f) { return Bytes(f.GetData(), f.GetData() + f.GetSize()); }
 };
 

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
 
 #include <cstring>
 #include <functional>
@@ -8,34 +7,13 @@
 #include <vector>
 
 #include "table_framework/framework_messages.h"
-#include "table_framework/protocol_settings.h"
+#include "table_framework/tests/protocol_fixture.h"
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using namespace protocol_test;
 
-Bytes Md5Of(const Bytes& data) {
-  Bytes out(16);
-  unsigned int n = 0;
-  EVP_Digest(data.data(), data.size(), out.data(), &n, EVP_md5(), nullptr);
-  return out;
-}
-
-void Append(Bytes& to, const Bytes& more) { to.insert(to.end(), more.begin(), more.end()); }
-
-class MessagesTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    TableProtocolSettings s{};
-    std::memcpy(s.headerConstant, "ABCD", 4);
-    s.trailerConstant = 0x11223344u;
-    s.fixedConstant1 = 0xA1A2A3A4u;
-    s.fixedConstant3 = 0xB1B2B3B4u;
-    SetTableProtocolSettings(s);
-    ResetTableSessionState();
-  }
-  void TearDown() override { SetTableProtocolSettings(TableProtocolSettings::Defaults()); }
-};
+class MessagesTest : public ProtocolTest {};
 
 EnterTableMessage SampleEnter() {
   EnterTableMessage m;

@@ -4,12 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform/com/dispatch.h"
 #include "platform/com/host.h"
+#include "platform/com/tests/module_fixture.h"
 #include "platform/controls/outside_controls.h"
 #include "platform/controls/ptb_controls.h"
 #include "platform/controls/tests/socket_fixture.h"
@@ -27,29 +27,12 @@ using platform::com::DispInvoke;
 using platform::com::VarI2;
 using platform::com::VarI4;
 using platform::com::VarPtr;
+using module_test::ReadKey;
 using namespace ptb_controls;
 
 namespace {
 
-std::string ModulePath() {
-  const char* dir = std::getenv("TORVANE_GAME_DIR");
-  return std::string(dir ? dir : ".") + "/PtbControls.so";
-}
-
-LRESULT ParentProc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProcA(h, m, w, l); }
-
-HWND MakeParent() {
-  WNDCLASSEXA existing{};
-  existing.cbSize = sizeof existing;
-  if (!GetClassInfoExA(nullptr, "ControlsTestParent", &existing)) {
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = ParentProc;
-    wc.lpszClassName = "ControlsTestParent";
-    RegisterClassA(&wc);
-  }
-  return CreateWindowExA(0, "ControlsTestParent", "table", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 800, 600, nullptr,
-                         nullptr, nullptr, nullptr);
-}
+std::string ModulePath() { return module_test::GameModulePath("PtbControls.so"); }
 
 VARIANT Bstr(const char* text) {
   VARIANT v{};
@@ -58,41 +41,14 @@ VARIANT Bstr(const char* text) {
   return v;
 }
 
-std::string ReadKey(const std::string& path) {
-  HKEY k = nullptr;
-  if (RegOpenKeyExA(HKEY_CLASSES_ROOT, path.c_str(), 0, KEY_READ, &k) != 0) return "<no key>";
-  char buf[1024] = {};
-  DWORD size = sizeof buf, type = 0;
-  const LSTATUS st = RegQueryValueExA(k, nullptr, nullptr, &type, reinterpret_cast<BYTE*>(buf), &size);
-  RegCloseKey(k);
-  return st == 0 ? std::string(buf) : "<no value>";
-}
-
-class Module : public ::testing::Test {
+class Module : public module_test::ModuleHostTest {
  protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("ptbctl_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(dir_);
-    setenv("TORVANE_REGISTRY", (dir_ / "registry.txt").c_str(), 1);
-    platform::win::testing::ResetWindowSystem();
-    CoInitialize(nullptr);
-    ASSERT_EQ(platform::com::RegisterServerModule(ModulePath()), S_OK);
-    parent_ = MakeParent();
-    ASSERT_NE(parent_, nullptr);
-  }
+  Module() : ModuleHostTest(ModulePath()) {}
   void TearDown() override {
     sock_.reset();
-    platform::win::testing::ResetWindowSystem();
-    CoFreeUnusedLibraries();
-    CoUninitialize();
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
+    ModuleHostTest::TearDown();
   }
 
-  std::filesystem::path dir_;
-  HWND parent_ = nullptr;
   std::unique_ptr<AxControl> sock_;
 };
 
