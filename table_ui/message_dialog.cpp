@@ -2,24 +2,9 @@
 
 #include "platform/win/afx.h"
 
-CMessageDialog::CMessageDialog(CWnd* parent) : CDialog(IDD_MESSAGE_DIALOG, parent) {}
+CMessageDialog::CMessageDialog(CWnd* parent) : CSkinNoticeDialog(IDD_MESSAGE_DIALOG, parent) {}
 
 CMessageDialog::~CMessageDialog() = default;
-
-void CMessageDialog::SetColors(COLORREF colour1, COLORREF colour2, COLORREF textColour) {
-  m_crColor1 = colour1;
-  m_crColor2 = colour2;
-  m_crText = textColour;
-}
-
-void CMessageDialog::SetExtraColors(COLORREF colour1, COLORREF colour2) {
-  m_crExtra1 = colour1;
-  m_crExtra2 = colour2;
-}
-
-void CMessageDialog::AttachBkBitmap(HGDIOBJ bitmap) {
-  if (!m_hBkBitmap) m_hBkBitmap = bitmap;
-}
 
 BOOL CMessageDialog::OnInitDialog() {
   CDialog::OnInitDialog();
@@ -27,7 +12,7 @@ BOOL CMessageDialog::OnInitDialog() {
     RECT r;
     m_btnOK.GetClientRect(&r);
     m_szButton = SIZE{r.right, r.bottom};
-    std::string ok = m_strImagePath + "\\ok.png";
+    const std::string ok = ImageFile("ok.png");
     m_btnOK.SetImages(ok.c_str(), ok.c_str());
     m_btnOK.ShowWindow(SW_SHOW);
   }
@@ -36,13 +21,7 @@ BOOL CMessageDialog::OnInitDialog() {
 }
 
 void CMessageDialog::Layout() {
-  HDC dc = ::GetDC(m_hWnd);
-  HGDIOBJ old = SelectObject(dc, GetFont());
-  SIZE size{};
-  GetTextExtentPoint32A(dc, m_strText.c_str(), static_cast<int>(m_strText.size()), &size);
-  SelectObject(dc, old);
-  ::ReleaseDC(m_hWnd, dc);
-  const int width = size.cx + 50;
+  const int width = MeasureTextWidth() + 50;
   // Centred across the screen, 85 pixels below its middle, whatever the owner.
   SetWindowPos(nullptr, (GetSystemMetrics(SM_CXSCREEN) - width) / 2, (GetSystemMetrics(SM_CYSCREEN) - 85) / 2 + 85,
                width, 85, SWP_NOZORDER | SWP_NOACTIVATE);
@@ -78,25 +57,4 @@ void CMessageDialog::OnOK() {
   }
   m_bCloseMain = 1;
   ShowWindow(SW_HIDE);
-}
-
-BOOL CMessageDialog::OnEraseBkgnd(HDC dc) {
-  RECT rc;
-  GetClientRect(&rc);
-  if (!m_pBkImage) m_pBkImage = LoadPicture(m_strImagePath + "\\dlg_bk.png");
-  {
-    Gdiplus::Graphics g(dc);
-    g.DrawImage(m_pBkImage.get(), 0, 0, static_cast<INT>(rc.right), static_cast<INT>(rc.bottom));
-  }
-  HGDIOBJ old = SelectObject(dc, GetFont());
-  SetBkMode(dc, TRANSPARENT);
-  SetTextColor(dc, m_crText);
-  TextOutA(dc, 30, 25, m_strText.c_str(), static_cast<int>(m_strText.size()));
-  SelectObject(dc, old);
-  return TRUE;
-}
-
-void CMessageDialog::OnLButtonDown(UINT, POINT point) {
-  Default();
-  PostMessage(WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(point.x, point.y));
 }

@@ -5,7 +5,7 @@
 #include "table_framework/framework_messages.h"
 #include "table_framework/play_table.h"
 
-CTimerDialog::CTimerDialog(CWnd* parent) : CDialog(IDD_TIMER_DIALOG, parent) {}
+CTimerDialog::CTimerDialog(CWnd* parent) : CSkinNoticeDialog(IDD_TIMER_DIALOG, parent) {}
 
 CTimerDialog::~CTimerDialog() {
   if (m_hWnd && IsWindow(m_hWnd)) {
@@ -14,40 +14,15 @@ CTimerDialog::~CTimerDialog() {
   }
 }
 
-void CTimerDialog::SetColors(COLORREF colour1, COLORREF colour2, COLORREF textColour) {
-  m_crColor1 = colour1;
-  m_crColor2 = colour2;
-  m_crText = textColour;
-}
-
-void CTimerDialog::SetExtraColors(COLORREF colour1, COLORREF colour2) {
-  m_crExtra1 = colour1;
-  m_crExtra2 = colour2;
-}
-
-void CTimerDialog::AttachBkBitmap(HGDIOBJ bitmap) {
-  if (!m_hBkBitmap) m_hBkBitmap = bitmap;
-}
-
 void CTimerDialog::PrepareButtons() {
   if (!m_btnOK.m_hWnd && m_btnOK.SubclassDlgItem(1, this)) {
-    std::string ok = m_strImagePath + "\\ok.png";
+    const std::string ok = ImageFile("ok.png");
     m_btnOK.SetImages(ok.c_str(), ok.c_str());
   }
   if (!m_btnCancel.m_hWnd && m_btnCancel.SubclassDlgItem(2, this)) {
-    std::string off = m_strImagePath + "\\off.png";
+    const std::string off = ImageFile("off.png");
     m_btnCancel.SetImages(off.c_str(), off.c_str());
   }
-}
-
-int CTimerDialog::MeasureTextWidth() {
-  HDC dc = ::GetDC(m_hWnd);
-  HGDIOBJ old = SelectObject(dc, GetFont());
-  SIZE size{};
-  GetTextExtentPoint32A(dc, m_strText.c_str(), static_cast<int>(m_strText.size()), &size);
-  SelectObject(dc, old);
-  ::ReleaseDC(m_hWnd, dc);
-  return size.cx;
 }
 
 void CTimerDialog::PlaceButtons(int width, int y) {
@@ -154,30 +129,12 @@ void CTimerDialog::OnTimer(UINT_PTR id) {
   }
 }
 
-BOOL CTimerDialog::OnEraseBkgnd(HDC dc) {
-  RECT rc;
-  GetClientRect(&rc);
-  if (!m_pBkImage) m_pBkImage = LoadPicture(m_strImagePath + "\\dlg_bk.png");
-  {
-    Gdiplus::Graphics g(dc);
-    g.DrawImage(m_pBkImage.get(), 0, 0, static_cast<INT>(rc.right), static_cast<INT>(rc.bottom));
-  }
-  HGDIOBJ old = SelectObject(dc, GetFont());
-  SetBkMode(dc, TRANSPARENT);
-  SetTextColor(dc, m_crText);
+void CTimerDialog::DrawBeforeText(HDC dc) {
   if (m_nCounter > 0) {
     char counter[16];
     std::snprintf(counter, sizeof counter, "[%d]", m_nCounter);
     TextOutA(dc, 6, 25, counter, -1);
   }
-  TextOutA(dc, 30, 25, m_strText.c_str(), static_cast<int>(m_strText.size()));
-  SelectObject(dc, old);
-  return TRUE;
-}
-
-void CTimerDialog::OnLButtonDown(UINT, POINT point) {
-  Default();
-  PostMessage(WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(point.x, point.y));
 }
 
 // ---- The team-invitation question ------------------------------------------------------------

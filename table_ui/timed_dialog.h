@@ -6,13 +6,12 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <string>
 
-#include "platform/gfx/gdiplus.h"
 #include "platform/win/afxwin.h"
 #include "table_ui/dialog_ids.h"
 #include "table_ui/image_button.h"
+#include "table_ui/skin_dialog.h"
 
 class CPtbPokeSalonImp;
 
@@ -24,18 +23,12 @@ constexpr UINT kTimerDialogCounterMs = 1000;
 // Sent to the notify window when a team invitation is accepted: wParam the joined id.
 constexpr UINT WM_JOIN_TEAM_ACCEPTED = WM_USER + 200;
 
-class CTimerDialog : public CDialog {
+class CTimerDialog : public CSkinNoticeDialog {
  public:
   explicit CTimerDialog(CWnd* parent = nullptr);
   ~CTimerDialog() override;
 
-  void SetText(const char* text) { m_strText = text ? text : ""; }
   void SetElapse(int ms) { m_nElapse = ms; }
-  void SetImagePath(const char* folder) { m_strImagePath = folder ? folder : ""; }
-  void SetColors(COLORREF colour1, COLORREF colour2, COLORREF textColour);
-  void SetExtraColors(COLORREF colour1, COLORREF colour2);
-  // Keeps the first handle given; the handle stays its owner's and is not drawn.
-  void AttachBkBitmap(HGDIOBJ bitmap);
   void SetCaptionBitmap(HBITMAP) {}
   void HideButtons() { m_bMessageOnly = 1; }
   void ShowButtons() { m_bMessageOnly = 0; }
@@ -52,7 +45,6 @@ class CTimerDialog : public CDialog {
   BOOL IsAgreed() const { return m_bAgreed != 0; }
   BOOL IsCancelled() const { return m_bCancelled != 0; }
   uint16_t GetCounter() const { return m_nCounter; }
-  const std::string& GetText() const { return m_strText; }
   int GetElapse() const { return m_nElapse; }
 
   BOOL OnInitDialog() override;
@@ -61,33 +53,23 @@ class CTimerDialog : public CDialog {
 
  protected:
   void OnTimer(UINT_PTR id) override;
-  BOOL OnEraseBkgnd(HDC dc) override;
-  void OnLButtonDown(UINT flags, POINT point) override;
+  // The seconds passed, "[n]" at (6, 25), once the first has passed.
+  void DrawBeforeText(HDC dc) override;
   // The life timer ran out.
   virtual void OnTimeOut();
 
  private:
   void PrepareButtons();
-  int MeasureTextWidth();
   void PlaceButtons(int width, int y);
   void Show(HWND over, int buttonY, int offsetWithoutWindow);
 
-  std::string m_strText;
   int m_nElapse = kTimerDialogDefaultLife;
   uint16_t m_nCounter = 0;
   int32_t m_bAgreed = 0;
   int32_t m_bCancelled = 0;
   int32_t m_bMessageOnly = 0;
-  HGDIOBJ m_hBkBitmap = nullptr;
   CImageButton m_btnOK;
   CImageButton m_btnCancel;
-  COLORREF m_crColor1 = 0xFFFFFF;
-  COLORREF m_crColor2 = 0xFCBF82;
-  COLORREF m_crText = 0;
-  COLORREF m_crExtra1 = 0xFFFFFF;
-  COLORREF m_crExtra2 = 0;
-  std::unique_ptr<Gdiplus::Image> m_pBkImage;
-  std::string m_strImagePath;
   bool m_bButtonsReady = false;
 };
 
