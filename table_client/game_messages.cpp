@@ -6,8 +6,11 @@ namespace {
 
 bool Short(const uint8_t* body, size_t length, size_t need) { return body == nullptr || length < need; }
 
+// A sender that gives no header gets one of the record's own code and size.
 template <typename Record>
-void PackRecord(const Record& record, TableFrameBuffer& out, TableFrameHeader* header) {
+void PackRecord(const Record& record, uint16_t code, TableFrameBuffer& out, TableFrameHeader* header) {
+  TableFrameHeader local(code, Record::kSize);
+  if (!header) header = &local;
   header->Pack();
   uint8_t body[Record::kSize];
   record.WriteWire(body);
@@ -67,7 +70,7 @@ void CLinkMessage_Start::WriteWire(uint8_t* out) const {
 }
 
 void CLinkMessage_Start::Pack(TableFrameBuffer& out, TableFrameHeader* header) const {
-  PackRecord(*this, out, header);
+  PackRecord(*this, kCode, out, header);
 }
 
 // ---- 606 ----------------------------------------------------------------------------------
@@ -87,7 +90,7 @@ void CLinkMessage_MapChoice::WriteWire(uint8_t* out) const {
 }
 
 void CLinkMessage_MapChoice::Pack(TableFrameBuffer& out, TableFrameHeader* header) const {
-  PackRecord(*this, out, header);
+  PackRecord(*this, kCode, out, header);
 }
 
 // ---- 608 ----------------------------------------------------------------------------------
@@ -131,7 +134,7 @@ void CLinkMessage_Pair::WriteWire(uint8_t* out) const {
 }
 
 void CLinkMessage_Pair::Pack(TableFrameBuffer& out, TableFrameHeader* header) const {
-  PackRecord(*this, out, header);
+  PackRecord(*this, kCodeOut, out, header);
 }
 
 // ---- 621 ----------------------------------------------------------------------------------
@@ -142,7 +145,7 @@ void CLinkMessage_ArrangeRequest::WriteWire(uint8_t* out) const {
 }
 
 void CLinkMessage_ArrangeRequest::Pack(TableFrameBuffer& out, TableFrameHeader* header) const {
-  PackRecord(*this, out, header);
+  PackRecord(*this, kCode, out, header);
 }
 
 // ---- 622 ----------------------------------------------------------------------------------
@@ -172,7 +175,7 @@ void CLinkMessage_HelpRequest::WriteWire(uint8_t* out) const {
 }
 
 void CLinkMessage_HelpRequest::Pack(TableFrameBuffer& out, TableFrameHeader* header) const {
-  PackRecord(*this, out, header);
+  PackRecord(*this, kCode, out, header);
 }
 
 // ---- 632 ----------------------------------------------------------------------------------
@@ -194,7 +197,7 @@ void CLinkMessage_FriendHint::WriteWire(uint8_t* out) const {
 }
 
 void CLinkMessage_FriendHint::Pack(TableFrameBuffer& out, TableFrameHeader* header) const {
-  PackRecord(*this, out, header);
+  PackRecord(*this, kCode, out, header);
 }
 
 // ---- 640 ----------------------------------------------------------------------------------

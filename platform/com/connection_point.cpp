@@ -81,7 +81,10 @@ void ConnectionPoint::FireDispatch(DISPID id, const std::vector<VARIANT>& args) 
     // The sink was queried for the event interface or for IDispatch; both start with the
     // IDispatch methods.
     auto* disp = static_cast<IDispatch*>(static_cast<void*>(unk));
-    HRESULT hr = DispInvoke(disp, id, DISPATCH_METHOD, args);
+    VARIANT result;
+    VariantInit(&result);
+    HRESULT hr = DispInvoke(disp, id, DISPATCH_METHOD, args, &result, LOCALE_USER_DEFAULT);
+    VariantClear(&result);
     if (FAILED(hr)) Trace("event %d: sink answered 0x%08X", static_cast<int>(id), static_cast<unsigned>(hr));
   });
 }

@@ -106,7 +106,8 @@ HRESULT DispArgDispatch(const DISPPARAMS* params, UINT i, IDispatch** out, UINT*
   return S_OK;
 }
 
-HRESULT DispInvoke(IDispatch* disp, DISPID id, WORD flags, const std::vector<VARIANT>& args, VARIANT* result) {
+HRESULT DispInvoke(IDispatch* disp, DISPID id, WORD flags, const std::vector<VARIANT>& args, VARIANT* result,
+                   LCID lcid) {
   if (!disp) return E_POINTER;
   std::vector<VARIANT> reversed(args.rbegin(), args.rend());
   DISPID named = DISPID_PROPERTYPUT;
@@ -116,7 +117,7 @@ HRESULT DispInvoke(IDispatch* disp, DISPID id, WORD flags, const std::vector<VAR
     params.cNamedArgs = 1;
   }
   UINT argErr = 0;
-  return disp->Invoke(id, IID_NULL, 0, flags, &params, result, nullptr, &argErr);
+  return disp->Invoke(id, IID_NULL, lcid, flags, &params, result, nullptr, &argErr);
 }
 
 void DispCall(IDispatch* disp, DISPID id, std::initializer_list<VARIANT> args, VARIANT* result) {

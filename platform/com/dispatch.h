@@ -63,7 +63,10 @@ inline VARIANT VarDispatch(IDispatch* p) {
 // Calls `id` with the arguments in declaration order (the VARIANTs are passed as they are;
 // the caller keeps ownership). Answers the result of Invoke.
 PLATFORM_API HRESULT DispInvoke(IDispatch* disp, DISPID id, WORD flags, const std::vector<VARIANT>& args,
-                                VARIANT* result = nullptr);
+                                VARIANT* result = nullptr, LCID lcid = 0);
+
+// The user's default locale, which event sources name when they fire.
+inline constexpr LCID LOCALE_USER_DEFAULT = 0x400;
 
 // The generic dispatch routine of the table: as DispInvoke, but a failing result raises
 // ComError(hr, IID_IDispatch) and a null `disp` raises E_POINTER.
