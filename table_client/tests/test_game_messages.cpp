@@ -74,6 +74,13 @@ TEST(LinkMessages, MoveFrameCarriesTheBodyWrittenByHand) {
   // The sender keeps its host-order record.
   EXPECT_EQ(move.seat, 2);
   EXPECT_EQ(move.left_num, 42);
+
+  // Without a header of the sender's, the record's own code and size frame it.
+  TableFrameBuffer plain;
+  move.Pack(plain, nullptr);
+  ASSERT_EQ(plain.GetSize(), 20u + 49u);
+  EXPECT_EQ(plain.GetData()[0] << 8 | plain.GetData()[1], CLinkMessage_Pair::kCodeOut);
+  EXPECT_EQ(std::memcmp(plain.GetData() + 32, expected, 20), 0);
 }
 
 TEST(LinkMessages, OutgoingBodies) {
