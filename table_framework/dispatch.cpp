@@ -37,50 +37,36 @@ BOOL CPtbPokeSalonImp::DispatchFrameworkMessage(int16_t type, int32_t frameLengt
   const size_t bodyLength =
       frameLength > static_cast<int32_t>(TableFrameTrailer::kSize) ? frameLength - TableFrameTrailer::kSize : 0;
 
+  // Every message taken asks for the next header once it has been handled (the exit answer
+  // before); the table ignores a body that does not parse.
   switch (code) {
     case kKeepAlive:
-      ArmNextHeader();
-      return TRUE;
+      break;
 
     case kEnterState: {
       EnterStateMessage m;
       if (m.NetToHost(body, bodyLength)) {
-        PersonRecord* me = GetMe();
-        if (me && me->id == m.person_id && (m.state == 4 || m.state == 6)) SetTableTimer(table_timer::kRetry, table_timer::kRetryMs);
+        if (IsMe(m.person_id) && (m.state == 4 || m.state == 6)) SetTableTimer(table_timer::kRetry, table_timer::kRetryMs);
         OnEnterState(m);
       }
-      ArmNextHeader();
-      return TRUE;
+      break;
     }
 
     case kWatcherLeave: {
       WatcherLeaveMessage m;
-      if (m.NetToHost(body, bodyLength)) {
-        PersonRecord* me = GetMe();
-        if (me && me->id == m.person_id) {
-          m_bGameOver = 1;
-          StopSession();
-          CloseTable();
-        } else {
-          HandlePersonMessage(code, frameLength, body, eventLength);
-        }
-      }
-      ArmNextHeader();
-      return TRUE;
+      if (m.NetToHost(body, bodyLength)) OnPersonLeaving(m.person_id, code, frameLength, body, eventLength);
+      break;
     }
 
     case kPlayerOffline: {
       PlayerOfflineMessage m;
       if (m.NetToHost(body, bodyLength)) OnPlayerOffline(static_cast<int32_t>(m.person_id));
-      ArmNextHeader();
-      return TRUE;
+      break;
     }
 
     case kStartAbort: {
-      KillTableTimer(table_timer::kRetry);
-      KillTableTimer(table_timer::kLongRetry);
-      KillTableTimer(table_timer::kWatchdog);
-      SetTableTimer(table_timer::kWatchdog, table_timer::kWatchdogMs);
+      StopRetryTimers();
+      RestartWatchdog();
       if (m_bIgnoreGameMessages) return FALSE;
       StartAbortMessage m;
       if (m.NetToHost(body, bodyLength)) {
@@ -88,20 +74,16 @@ BOOL CPtbPokeSalonImp::DispatchFrameworkMessage(int16_t type, int32_t frameLengt
           OnConnectionState(m.connection_state);
         } else {
           PersonRecord* p = FindPersonById(static_cast<int32_t>(m.person_id));
-          m_bGameOver = 1;
-          StopSession();
-          ShowEndOfGameNotice(p ? m.NoticeText(p->nickname, p->username) : m.NoticeText(nullptr, nullptr));
+          EndGameWithNotice(p ? m.NoticeText(p->nickname, p->username) : m.NoticeText(nullptr, nullptr));
         }
       }
-      ArmNextHeader();
-      return TRUE;
+      break;
     }
 
     case kExitRequest: {
       ExitRequestMessage m;
       if (m.NetToHost(body, bodyLength)) OnExitRequest(static_cast<int32_t>(m.person_id));
-      ArmNextHeader();
-      return TRUE;
+      break;
     }
 
     case kExitAnswer: {
@@ -114,24 +96,19 @@ BOOL CPtbPokeSalonImp::DispatchFrameworkMessage(int16_t type, int32_t frameLengt
     case kLeaveTable: {
       LeaveTableMessage m;
       if (m.NetToHost(body, bodyLength)) OnPlayerLeft(static_cast<int32_t>(m.person_id), m.flag);
-      ArmNextHeader();
-      return TRUE;
+      break;
     }
 
     case kFinishHandFirst: {
       FinishHandFirstMessage m;
-      if (m.NetToHost(body, bodyLength)) {
-        PersonRecord* me = GetMe();
-        if (me && me->id == m.person_id) ShowTimedNotice(FinishHandFirstMessage::kNoticeText, kTimedNoticeMs);
-      }
-      ArmNextHeader();
-      return TRUE;
+      if (m.NetToHost(body, bodyLength) && IsMe(m.person_id))
+        ShowTimedNotice(FinishHandFirstMessage::kNoticeText, kTimedNoticeMs);
+      break;
     }
 
     case kConnectRefused:
       GameOverCannotConnect();
-      ArmNextHeader();
-      return TRUE;
+      break;
 
     case kSessionStart: {
       SessionStartMessage m;
@@ -140,55 +117,35 @@ BOOL CPtbPokeSalonImp::DispatchFrameworkMessage(int16_t type, int32_t frameLengt
         OnSessionStarted(m);
       }
       SendKeepAlive();
-      KillTableTimer(table_timer::kWatchdog);
-      SetTableTimer(table_timer::kWatchdog, table_timer::kWatchdogMs);
+      RestartWatchdog();
       RestartKeepAlive();
-      ArmNextHeader();
-      return TRUE;
+      break;
     }
 
     case kMagicAction:
       // Taken here: the receive routine asks for nothing more.
       HandleMagicAction(body, bodyLength);
-      ArmNextHeader();
-      return TRUE;
+      break;
 
     case kMagicActionFailed: {
       MagicActionFailedMessage m;
-      if (m.NetToHost(body, bodyLength)) {
-        PersonRecord* me = GetMe();
-        if (me && me->id == m.person_id) ShowTimedNotice(m.ReasonText(), kTimedNoticeMs);
-      }
-      ArmNextHeader();
-      return TRUE;
+      if (m.NetToHost(body, bodyLength) && IsMe(m.person_id)) ShowTimedNotice(m.ReasonText(), kTimedNoticeMs);
+      break;
     }
 
     case kRefereeList:
-      KillTableTimer(table_timer::kRetry);
-      KillTableTimer(table_timer::kLongRetry);
+      StopRetryTimers();
       HandlePersonMessage(code, frameLength, body, eventLength);
-      ArmNextHeader();
-      return TRUE;
+      break;
 
     case kRefereeEnter:
       HandlePersonMessage(code, frameLength, body, eventLength);
-      ArmNextHeader();
-      return TRUE;
+      break;
 
     case kRefereeLeave: {
       RefereeLeaveMessage m{};
-      if (m.NetToHost(body, bodyLength)) {
-        PersonRecord* me = GetMe();
-        if (me && me->id == m.id) {
-          m_bGameOver = 1;
-          StopSession();
-          CloseTable();
-        } else {
-          HandlePersonMessage(code, frameLength, body, eventLength);
-        }
-      }
-      ArmNextHeader();
-      return TRUE;
+      if (m.NetToHost(body, bodyLength)) OnPersonLeaving(m.id, code, frameLength, body, eventLength);
+      break;
     }
 
     case kPlayTimeNotice: {
@@ -198,25 +155,32 @@ BOOL CPtbPokeSalonImp::DispatchFrameworkMessage(int16_t type, int32_t frameLengt
         PersonRecord* p = me ? FindPersonByDeskSeat(me->deskno, m.seat, kPersonStatusPlaying) : nullptr;
         if (p) ShowPlayTimeNotice(m.NoticeText(p->nickname, p->username));
       }
-      ArmNextHeader();
-      return TRUE;
-    }
-
-    default:
       break;
-  }
-
-  uint16_t offset = 0;
-  if (IsPersonFamilyCode(code, &offset)) {
-    if (offset == kPersonListOffset || offset == kAvatarListOffset) {
-      KillTableTimer(table_timer::kRetry);
-      KillTableTimer(table_timer::kLongRetry);
     }
-    HandlePersonMessage(code, frameLength, body, eventLength);
-    ArmNextHeader();
-    return TRUE;
+
+    default: {
+      uint16_t offset = 0;
+      if (!IsPersonFamilyCode(code, &offset)) return FALSE;
+      if (offset == kPersonListOffset || offset == kAvatarListOffset) StopRetryTimers();
+      HandlePersonMessage(code, frameLength, body, eventLength);
+      break;
+    }
   }
-  return FALSE;
+  ArmNextHeader();
+  return TRUE;
+}
+
+bool CPtbPokeSalonImp::IsMe(uint32_t id) {
+  PersonRecord* me = GetMe();
+  return me && me->id == id;
+}
+
+void CPtbPokeSalonImp::OnPersonLeaving(uint32_t id, uint16_t code, int32_t frameLength, const uint8_t* body,
+                                       int32_t eventLength) {
+  if (IsMe(id))
+    EndGameAndCloseTable();
+  else
+    HandlePersonMessage(code, frameLength, body, eventLength);
 }
 
 void CPtbPokeSalonImp::OnEnterState(const EnterStateMessage& m) {
@@ -249,9 +213,7 @@ void CPtbPokeSalonImp::OnEnterState(const EnterStateMessage& m) {
 void CPtbPokeSalonImp::OnConnectionState(int16_t state) {
   if (m_bConnectWaitOpen) CloseConnectWaitNotice();
   if (state == 0) {
-    m_bGameOver = 1;
-    StopSession();
-    ShowEndOfGameNotice(table_text::kNetworkGameOver);
+    EndGameWithNotice(table_text::kNetworkGameOver);
   } else if (state == 2) {
     m_bIgnoreGameMessages = 1;
   }
@@ -260,16 +222,12 @@ void CPtbPokeSalonImp::OnConnectionState(int16_t state) {
 void CPtbPokeSalonImp::OnPlayerLeft(int32_t id, int16_t reason) {
   PersonRecord* p = FindPersonById(id);
   if (p && p->status == kPersonStatusPlaying) {
-    m_bGameOver = 1;
-    StopSession();
-    ShowEndOfGameNotice(PlayerLeftText(reason, p->username, p->nickname));
+    EndGameWithNotice(PlayerLeftText(reason, p->username, p->nickname));
     return;
   }
   PersonRecord* me = GetMe();
   if (p && me && p == me) {
-    m_bGameOver = 1;
-    StopSession();
-    CloseTable();
+    EndGameAndCloseTable();
     return;
   }
   if (p) {

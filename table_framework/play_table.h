@@ -242,6 +242,17 @@ class CPtbPokeSalonImp : public VRoomImp {
   void EndAfterFailedAttempts(UINT timerToKill);
   // Ends the game: closes the connection and stops the session's timers.
   void StopSession();
+  // The game is over and the session stopped; then the end-of-game notice, or the table closes.
+  void EndGameWithNotice(const std::string& text);
+  void EndGameAndCloseTable();
+  // The retry timers stop; the receive watchdog starts its period again.
+  void StopRetryTimers();
+  void RestartWatchdog();
+  // Whether the id is the local person's.
+  bool IsMe(uint32_t id);
+  // A watcher or referee leaving: the local one ends the game and closes the table; the
+  // others go to the person lists.
+  void OnPersonLeaving(uint32_t id, uint16_t code, int32_t frameLength, const uint8_t* body, int32_t eventLength);
   // The local player's seat in the server's numbering.
   int16_t MyServerSeat();
   // Chat line in the table's style with this colour.

@@ -59,8 +59,16 @@ void CPtbPokeSalonImp::OnSocketConnectFailed() {
   // the first connection of a table that cannot connect would wait for ever. The retry
   // timers must not count the same attempt a second time.
   m_bReconnecting = 1;
+  StopRetryTimers();
+  RestartWatchdog();
+}
+
+void CPtbPokeSalonImp::StopRetryTimers() {
   KillTableTimer(table_timer::kRetry);
   KillTableTimer(table_timer::kLongRetry);
+}
+
+void CPtbPokeSalonImp::RestartWatchdog() {
   KillTableTimer(table_timer::kWatchdog);
   SetTableTimer(table_timer::kWatchdog, table_timer::kWatchdogMs);
 }
@@ -86,15 +94,22 @@ void CPtbPokeSalonImp::StopSession() {
   m_Socket.Close();
   KillTableTimer(table_timer::kKeepAlive);
   KillTableTimer(table_timer::kKeepAlive2);
-  KillTableTimer(table_timer::kRetry);
-  KillTableTimer(table_timer::kLongRetry);
+  StopRetryTimers();
   KillTableTimer(table_timer::kWatchdog);
 }
 
-void CPtbPokeSalonImp::GameOverCannotConnect() {
+void CPtbPokeSalonImp::GameOverCannotConnect() { EndGameWithNotice(table_text::kCannotConnect); }
+
+void CPtbPokeSalonImp::EndGameWithNotice(const std::string& text) {
   m_bGameOver = 1;
   StopSession();
-  ShowEndOfGameNotice(table_text::kCannotConnect);
+  ShowEndOfGameNotice(text);
+}
+
+void CPtbPokeSalonImp::EndGameAndCloseTable() {
+  m_bGameOver = 1;
+  StopSession();
+  CloseTable();
 }
 
 void CPtbPokeSalonImp::EndAfterFailedAttempts(UINT timerToKill) {
@@ -106,14 +121,9 @@ void CPtbPokeSalonImp::EndAfterFailedAttempts(UINT timerToKill) {
 }
 
 void CPtbPokeSalonImp::FailedAttemptWithNotice() {
-  m_Socket.Close();
   // While the modal notice is up the loop keeps serving timers: none of them may start a
   // connection or count an attempt behind it.
-  KillTableTimer(table_timer::kKeepAlive);
-  KillTableTimer(table_timer::kKeepAlive2);
-  KillTableTimer(table_timer::kWatchdog);
-  KillTableTimer(table_timer::kRetry);
-  KillTableTimer(table_timer::kLongRetry);
+  StopSession();
   m_bExpectHeader = 1;
   ++m_nRetryCount;
   ++m_nProtocolFailures;
@@ -160,8 +170,7 @@ void CPtbPokeSalonImp::SetSessionValues(const SessionStartMessage& login) {
 }
 
 void CPtbPokeSalonImp::ReceiveFrameData(const uint8_t* data, size_t length) {
-  KillTableTimer(table_timer::kWatchdog);
-  SetTableTimer(table_timer::kWatchdog, table_timer::kWatchdogMs);
+  RestartWatchdog();
   if (m_bExpectHeader) {
     TableFrameHeader header;
     if (!data || !TableFrameHeader::FromWire(data, length, header)) {
