@@ -19,14 +19,8 @@ const T* FromAddress(intptr_t address) {
   return reinterpret_cast<const T*>(address);
 }
 
-// Copies a sheet description from the caller's memory: the eight values and at most 249
-// characters of the path, always terminated.
 // Names of the dispatch members, for GetIDsOfNames.
-struct MemberName {
-  const char* name;
-  DISPID id;
-};
-const MemberName kMembers[] = {
+const platform::com::DispMemberName kMembers[] = {
     {"BackColor", DISPID_BACKCOLOR},
     {"ForeColor", DISPID_FORECOLOR},
     {"Picture", DISPID_PICTURE},
@@ -66,17 +60,6 @@ const MemberName kMembers[] = {
     {"SetActive", DISPID_LINK_SetActive},
     {"ReloadStyle", DISPID_LINK_ReloadStyle},
 };
-
-bool SameNameNoCase(const OLECHAR* w, const char* a) {
-  for (; *w && *a; ++w, ++a) {
-    OLECHAR c = *w;
-    char d = *a;
-    if (c >= 'A' && c <= 'Z') c = static_cast<OLECHAR>(c - 'A' + 'a');
-    if (d >= 'A' && d <= 'Z') d = static_cast<char>(d - 'A' + 'a');
-    if (c != static_cast<unsigned char>(d)) return false;
-  }
-  return *w == 0 && *a == 0;
-}
 
 }  // namespace
 
@@ -338,19 +321,7 @@ HRESULT CLinkAgain::GetTypeInfo(UINT, LCID, ITypeInfo** pptinfo) {
 }
 
 HRESULT CLinkAgain::GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) {
-  if (!names || !ids) return E_POINTER;
-  HRESULT hr = S_OK;
-  for (UINT i = 0; i < count; ++i) {
-    ids[i] = DISPID_UNKNOWN;
-    if (i > 0) {
-      hr = DISP_E_UNKNOWNNAME;  // no named parameters
-      continue;
-    }
-    for (const auto& m : kMembers)
-      if (names[i] && SameNameNoCase(names[i], m.name)) ids[i] = m.id;
-    if (ids[i] == DISPID_UNKNOWN) hr = DISP_E_UNKNOWNNAME;
-  }
-  return hr;
+  return platform::com::DispIdsOfNames(kMembers, names, count, ids);
 }
 
 HRESULT CLinkAgain::Invoke(DISPID id, REFIID riid, LCID, WORD flags, DISPPARAMS* params, VARIANT* result,

@@ -82,12 +82,47 @@ CStartGame::~CStartGame() {
   theApp.Module().ReleaseLock();
 }
 
+namespace {
+// Names of the dispatch members, for GetIDsOfNames.
+const platform::com::DispMemberName kStartGameMembers[] = {
+    {"ShowWindow", DISPID_ShowWindow},
+    {"AddPerson", DISPID_AddPerson},
+    {"SetMe", DISPID_SetMe},
+    {"SetSeatNum", DISPID_SetSeatNum},
+    {"SetGameSockIp", DISPID_SetGameSockIp},
+    {"SetChatSockIp", DISPID_SetChatSockIp},
+    {"AddRoomInfo", DISPID_AddRoomInfo},
+    {"SetWatchStyle", DISPID_SetWatchStyle},
+    {"SetFontFactor", DISPID_SetFontFactor},
+    {"SetSubType", DISPID_SetSubType},
+    {"SetAdvUrl", DISPID_SetAdvUrl},
+    {"SetProxyStyle", DISPID_SetProxyStyle},
+    {"SetProxy", DISPID_SetProxy},
+    {"SetListHead", DISPID_SetListHead},
+    {"SetComInfo", DISPID_SetComInfo},
+    {"SetReviewFileName", DISPID_SetReviewFileName},
+    {"SetDoubleStyle", DISPID_SetDoubleStyle},
+    {"SetDllFileName", DISPID_SetDllFileName},
+    {"SetCurrentDirectory", DISPID_SetCurrentDirectory},
+    {"Join_Team", DISPID_Join_Team},
+    {"SetAdvMessage", DISPID_SetAdvMessage},
+    {"SetLevel", DISPID_SetLevel},
+    {"AddLevelInfo", DISPID_AddLevelInfo},
+    {"AddRoomInfo1", DISPID_AddRoomInfo1},
+    {"SetMyID", DISPID_SetMyID},
+    {"ShowInstantMessage", DISPID_ShowInstantMessage},
+    {"SetPageUrl", DISPID_SetPageUrl},
+};
+}  // namespace
+
 HRESULT CStartGame::GetTypeInfoCount(UINT* pctinfo) {
   if (pctinfo) *pctinfo = 0;
   return S_OK;
 }
 HRESULT CStartGame::GetTypeInfo(UINT, LCID, ITypeInfo**) { return E_NOTIMPL; }
-HRESULT CStartGame::GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) { return DISP_E_UNKNOWNNAME; }
+HRESULT CStartGame::GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) {
+  return platform::com::DispIdsOfNames(kStartGameMembers, names, count, ids);
+}
 
 HRESULT CStartGame::InterfaceSupportsErrorInfo(REFIID riid) { return riid == IID_IStartGame ? S_OK : S_FALSE; }
 

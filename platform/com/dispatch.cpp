@@ -120,6 +120,36 @@ HRESULT DispInvoke(IDispatch* disp, DISPID id, WORD flags, const std::vector<VAR
   return disp->Invoke(id, IID_NULL, lcid, flags, &params, result, nullptr, &argErr);
 }
 
+namespace {
+bool SameNameNoCase(const OLECHAR* w, const char* a) {
+  for (; *w && *a; ++w, ++a) {
+    OLECHAR c = *w;
+    char d = *a;
+    if (c >= 'A' && c <= 'Z') c = static_cast<OLECHAR>(c - 'A' + 'a');
+    if (d >= 'A' && d <= 'Z') d = static_cast<char>(d - 'A' + 'a');
+    if (c != static_cast<unsigned char>(d)) return false;
+  }
+  return *w == 0 && *a == 0;
+}
+}  // namespace
+
+HRESULT DispIdsOfNames(const DispMemberName* members, size_t memberCount, LPOLESTR* names, UINT count,
+                       DISPID* ids) {
+  if (!names || !ids) return E_POINTER;
+  HRESULT hr = S_OK;
+  for (UINT i = 0; i < count; ++i) {
+    ids[i] = DISPID_UNKNOWN;
+    if (i > 0) {
+      hr = DISP_E_UNKNOWNNAME;  // no named parameters
+      continue;
+    }
+    for (size_t m = 0; m < memberCount; ++m)
+      if (names[i] && SameNameNoCase(names[i], members[m].name)) ids[i] = members[m].id;
+    if (ids[i] == DISPID_UNKNOWN) hr = DISP_E_UNKNOWNNAME;
+  }
+  return hr;
+}
+
 void DispCall(IDispatch* disp, DISPID id, std::initializer_list<VARIANT> args, VARIANT* result) {
   if (!disp) throw ComError(E_POINTER, IID_IDispatch);
   CheckResult(DispInvoke(disp, id, DISPATCH_METHOD, std::vector<VARIANT>(args), result), IID_IDispatch);

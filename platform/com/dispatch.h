@@ -65,6 +65,20 @@ inline VARIANT VarDispatch(IDispatch* p) {
 PLATFORM_API HRESULT DispInvoke(IDispatch* disp, DISPID id, WORD flags, const std::vector<VARIANT>& args,
                                 VARIANT* result = nullptr, LCID lcid = 0);
 
+// One member of a dispatch interface, for GetIDsOfNames.
+struct DispMemberName {
+  const char* name;
+  DISPID id;
+};
+// GetIDsOfNames over a table of member names (compared without regard to case); named
+// parameters are not supported, so every name after the first answers DISPID_UNKNOWN.
+PLATFORM_API HRESULT DispIdsOfNames(const DispMemberName* members, size_t memberCount, LPOLESTR* names,
+                                    UINT count, DISPID* ids);
+template <size_t N>
+HRESULT DispIdsOfNames(const DispMemberName (&members)[N], LPOLESTR* names, UINT count, DISPID* ids) {
+  return DispIdsOfNames(members, N, names, count, ids);
+}
+
 // The user's default locale, which event sources name when they fire.
 inline constexpr LCID LOCALE_USER_DEFAULT = 0x400;
 

@@ -345,6 +345,16 @@ TEST_F(SalonApp, EveryMethodAnswersTheSameByDispatchIdAsByInterface) {
   EXPECT_EQ(info->InterfaceSupportsErrorInfo(IID_IStartGame), S_OK);
   EXPECT_EQ(info->InterfaceSupportsErrorInfo(IID_IDispatch), S_FALSE);
   info->Release();
+
+  // A late-binding lobby finds the members by name, in interface order.
+  const std::pair<std::u16string, DISPID> named[] = {
+      {u"ShowWindow", 1}, {u"join_team", 20}, {u"SetMyID", 25}, {u"SetPageUrl", 27}, {u"Nothing", DISPID_UNKNOWN}};
+  for (auto [name, want] : named) {
+    LPOLESTR names[] = {name.data()};
+    DISPID id = 0;
+    EXPECT_EQ(game->GetIDsOfNames(IID_NULL, names, 1, 0, &id), want == DISPID_UNKNOWN ? DISP_E_UNKNOWNNAME : S_OK);
+    EXPECT_EQ(id, want);
+  }
   game->Release();
 }
 
