@@ -188,13 +188,7 @@ bool SocketCore::Connect(const std::string& host, int32_t port) {
 }
 
 void SocketCore::Fail() {
-  CloseSocket();
-  ++m_generation;
-  m_state = State::kIdle;
-  m_in.clear();
-  m_out.clear();
-  m_reply.clear();
-  m_pending = 0;
+  Close();
   FireStatus(kStatusFailed);
 }
 
