@@ -146,23 +146,45 @@ namespace {
 using testing::DrawKind;
 using testing::DrawRecord;
 
-class Sprite final : public ComObject<ID3DXSprite> {
+// A D3DX object of the device's default pool: it holds its device and is counted among the
+// device's default-pool objects while it is not lost (from OnLostDevice to OnResetDevice).
+template <class Interface>
+class DefaultPoolObject : public ComObject<Interface> {
  public:
-  explicit Sprite(Device* dev) : dev_(dev) {
-    dev_->AddRef();
-    dev_->AddDefaultPoolObject(1);
-    D3DXMatrixIdentity(&transform_);
-  }
-  ~Sprite() override {
-    if (!lost_) dev_->AddDefaultPoolObject(-1);
-    dev_->Release();
-  }
   HRESULT GetDevice(IDirect3DDevice9** device) override {
     if (!device) return D3DERR_INVALIDCALL;
     dev_->AddRef();
     *device = dev_;
     return D3D_OK;
   }
+  HRESULT OnLostDevice() override {
+    if (!lost_) dev_->AddDefaultPoolObject(-1);
+    lost_ = true;
+    return D3D_OK;
+  }
+  HRESULT OnResetDevice() override {
+    if (lost_) dev_->AddDefaultPoolObject(1);
+    lost_ = false;
+    return D3D_OK;
+  }
+
+ protected:
+  explicit DefaultPoolObject(Device* dev) : dev_(dev) {
+    dev_->AddRef();
+    dev_->AddDefaultPoolObject(1);
+  }
+  ~DefaultPoolObject() override {
+    if (!lost_) dev_->AddDefaultPoolObject(-1);
+    dev_->Release();
+  }
+
+  Device* dev_;
+  bool lost_ = false;
+};
+
+class Sprite final : public DefaultPoolObject<ID3DXSprite> {
+ public:
+  explicit Sprite(Device* dev) : DefaultPoolObject(dev) { D3DXMatrixIdentity(&transform_); }
   HRESULT GetTransform(D3DXMATRIX* t) override {
     if (!t) return D3DERR_INVALIDCALL;
     *t = transform_;
@@ -204,15 +226,8 @@ class Sprite final : public ComObject<ID3DXSprite> {
     return rec.result;
   }
   HRESULT OnLostDevice() override {
-    if (!lost_) dev_->AddDefaultPoolObject(-1);
-    lost_ = true;
     begun_ = false;
-    return D3D_OK;
-  }
-  HRESULT OnResetDevice() override {
-    if (lost_) dev_->AddDefaultPoolObject(1);
-    lost_ = false;
-    return D3D_OK;
+    return DefaultPoolObject::OnLostDevice();
   }
 
  private:
@@ -256,30 +271,15 @@ class Sprite final : public ComObject<ID3DXSprite> {
     return D3D_OK;
   }
 
-  Device* dev_;
   D3DXMATRIX transform_;
   bool begun_ = false;
-  bool lost_ = false;
   DWORD flags_ = 0;
 };
 
-class Font final : public ComObject<ID3DXFont> {
+class Font final : public DefaultPoolObject<ID3DXFont> {
  public:
   Font(Device* dev, const D3DXFONT_DESCA& desc, const FontRequest& request)
-      : dev_(dev), desc_(desc), font_(OpenFont(request)) {
-    dev_->AddRef();
-    dev_->AddDefaultPoolObject(1);
-  }
-  ~Font() override {
-    if (!lost_) dev_->AddDefaultPoolObject(-1);
-    dev_->Release();
-  }
-  HRESULT GetDevice(IDirect3DDevice9** device) override {
-    if (!device) return D3DERR_INVALIDCALL;
-    dev_->AddRef();
-    *device = dev_;
-    return D3D_OK;
-  }
+      : DefaultPoolObject(dev), desc_(desc), font_(OpenFont(request)) {}
   HRESULT GetDescA(D3DXFONT_DESCA* desc) override {
     if (!desc) return D3DERR_INVALIDCALL;
     *desc = desc_;
@@ -310,22 +310,10 @@ class Font final : public ComObject<ID3DXFont> {
     PixelView v = back.view();
     return DrawTextLayout(*font_, dev_->lost() ? nullptr : &v, s, r, format, color, nullptr, true);
   }
-  HRESULT OnLostDevice() override {
-    if (!lost_) dev_->AddDefaultPoolObject(-1);
-    lost_ = true;
-    return D3D_OK;
-  }
-  HRESULT OnResetDevice() override {
-    if (lost_) dev_->AddDefaultPoolObject(1);
-    lost_ = false;
-    return D3D_OK;
-  }
 
  private:
-  Device* dev_;
   D3DXFONT_DESCA desc_;
   std::shared_ptr<TextFont> font_;
-  bool lost_ = false;
 };
 
 HRESULT MakeFont(IDirect3DDevice9* device, const D3DXFONT_DESCA& desc, bool underline, ID3DXFont** out) {
