@@ -77,6 +77,18 @@ LinkBoard Board(Layout l)
     return b;
 }
 
+// Every ordered pair of two tiles of one type still on the board.
+std::vector<std::pair<CNode*, CNode*>> SameTypePairs(LinkBoard& b)
+{
+    std::vector<std::pair<CNode*, CNode*>> pairs;
+    for (int32_t i = 0; i < b.NodeCount(); ++i)
+        for (int32_t j = 0; j < b.NodeCount(); ++j)
+            if (i != j && b.Node(i)->state == NodeNormal && b.Node(j)->state == NodeNormal &&
+                b.Node(i)->type == b.Node(j)->type)
+                pairs.push_back({b.Node(i), b.Node(j)});
+    return pairs;
+}
+
 void MatchNumCount(benchmark::State& state)
 {
     const Layout l = static_cast<Layout>(state.range(0));
@@ -108,15 +120,10 @@ void LinkAllPairs(benchmark::State& state)
     const Layout l = static_cast<Layout>(state.range(0));
     LinkBoard b = Board(l);
     state.SetLabel(Name(l));
-    std::vector<std::pair<CNode*, CNode*>> pairs;
-    for (int32_t i = 0; i < b.NodeCount(); ++i)
-        for (int32_t j = 0; j < b.NodeCount(); ++j)
-            if (i != j && b.Node(i)->state == NodeNormal && b.Node(j)->state == NodeNormal &&
-                b.Node(i)->type == b.Node(j)->type)
-                pairs.push_back({b.Node(i), b.Node(j)});
+    const std::vector<std::pair<CNode*, CNode*>> pairs = SameTypePairs(b);
     LinkPath path;
     for (auto _ : state) {
-        for (auto& [p, q] : pairs)
+        for (const auto& [p, q] : pairs)
             benchmark::DoNotOptimize(b.Link(p, q, path));
     }
     state.counters["pairs"] = static_cast<double>(pairs.size());
@@ -128,14 +135,9 @@ void CanLinkAllPairs(benchmark::State& state)
     const Layout l = static_cast<Layout>(state.range(0));
     LinkBoard b = Board(l);
     state.SetLabel(Name(l));
-    std::vector<std::pair<CNode*, CNode*>> pairs;
-    for (int32_t i = 0; i < b.NodeCount(); ++i)
-        for (int32_t j = 0; j < b.NodeCount(); ++j)
-            if (i != j && b.Node(i)->state == NodeNormal && b.Node(j)->state == NodeNormal &&
-                b.Node(i)->type == b.Node(j)->type)
-                pairs.push_back({b.Node(i), b.Node(j)});
+    const std::vector<std::pair<CNode*, CNode*>> pairs = SameTypePairs(b);
     for (auto _ : state) {
-        for (auto& [p, q] : pairs)
+        for (const auto& [p, q] : pairs)
             benchmark::DoNotOptimize(b.CanLink(p, q));
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * pairs.size()));
