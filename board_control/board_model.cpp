@@ -133,6 +133,9 @@ bool LinkBoard::MarkFriendPair(const NodeEntry* start, const NodeEntry* end)
     CNode* b = Node(end->index);
     if (a == nullptr || b == nullptr || a->state == NodeEmpty || b->state == NodeEmpty)
         return false;
+    // A tile being removed stays out of play: marking it would make it clickable again.
+    if (a->state == NodeRemoving || b->state == NodeRemoving)
+        return false;
     a->state = NodeFriendHint;
     b->state = NodeFriendHint;
     return true;
@@ -238,5 +241,5 @@ int16_t LinkBoard::LeftNum() const
     for (const auto& node : m_Nodes)
         if (node->state != NodeEmpty && node->state != NodeRemoving)
             ++n;
-    return static_cast<int16_t>(n);
+    return static_cast<int16_t>(n > INT16_MAX ? INT16_MAX : n);
 }

@@ -186,7 +186,8 @@ class CGame {
   int32_t m_nResetAttempts = 0;
   int32_t m_bMayReset = 0;
   // What the scene was asked for: frames (Render calls, drawn or skipped), the sounds played
-  // while enabled (file names, in order) and the removals started.
+  // while enabled (the last file names, in order) and the removals started.
+  static constexpr size_t kSoundsRemembered = 64;
   int32_t m_nFramesRequested = 0;
   std::vector<const char*> m_SoundsPlayed;
   int32_t m_nRemovalsStarted = 0;

@@ -128,6 +128,9 @@ void CGame::EnableSound(bool enable)
 void CGame::PlaySound(Sound s)
 {
     if (s < 0 || s >= SoundCount) return;
-    if (m_Sounds[s].m_bEnabled) m_SoundsPlayed.push_back(SoundFile(s));
+    if (m_Sounds[s].m_bEnabled) {
+        if (m_SoundsPlayed.size() >= kSoundsRemembered) m_SoundsPlayed.erase(m_SoundsPlayed.begin());
+        m_SoundsPlayed.push_back(SoundFile(s));
+    }
     m_Sounds[s].Play(m_pPerformance);
 }

@@ -116,7 +116,10 @@ void CGame::Render()
     }
     for (LinkAnimation& a : m_Animations) a.Draw(*this);
     m_pDevice->EndScene();
-    if (m_pDevice->Present(nullptr, nullptr, nullptr, nullptr) == D3DERR_DEVICELOST) StartRecovery();
+    if (m_pDevice->Present(nullptr, nullptr, nullptr, nullptr) == D3DERR_DEVICELOST)
+        StartRecovery();
+    else
+        m_nResetAttempts = 0;  // a frame got through: the next loss starts with fresh attempts
 }
 
 void CBannerControl::DrawRank(CGame& scene, const D3DXVECTOR2& position)
@@ -144,8 +147,9 @@ void LinkPath::DrawLine(CGame& scene) const
 void CGame::StartRecovery()
 {
     if (m_bRecovering) return;
+    // The attempts count on until a frame has been presented, so a device that resets but is
+    // lost again at once still gives up after the last attempt.
     m_bRecovering = 1;
-    m_nResetAttempts = 0;
     m_bMayReset = 0;
     ContinueRecovery();
 }

@@ -248,6 +248,20 @@ TEST(MarkFriendPair, MarksTwoTilesButNotAnEmptyCell)
     EXPECT_TRUE(b.MarkFriendPair(&e0, &e1));
     EXPECT_EQ(b.Node(0)->state, NodeFriendHint);
     EXPECT_EQ(b.Node(1)->state, NodeFriendHint);
+    // A tile being removed stays out of play (else it could be linked a second time).
+    b.SetNodeState(3, NodeRemoving);
+    const NodeEntry e3 = {3, 0};
+    EXPECT_FALSE(b.MarkFriendPair(&e0, &e3));
+    EXPECT_EQ(b.Node(3)->state, NodeRemoving);
+    EXPECT_EQ(b.Node(0)->state, NodeFriendHint);
+}
+
+TEST(LeftNum, SaturatesOnTheLargestGrid)
+{
+    LinkBoard b = TableBoard();
+    std::vector<int16_t> types(32768, 1);
+    ASSERT_TRUE(b.BuildFromTypes(1, 128, 256, 0, types.data()));  // num 0: every cell is read
+    EXPECT_EQ(b.LeftNum(), INT16_MAX);
 }
 
 TEST(StartOneHand, FreesTheGridAndKeepsRowsAndCols)
