@@ -112,10 +112,13 @@ BOOL CPtbPokeSalonImp::DispatchFrameworkMessage(int16_t type, int32_t frameLengt
 
     case kSessionStart: {
       SessionStartMessage m;
-      if (m.NetToHost(body, bodyLength)) {
-        SetSessionValues(m);
-        OnSessionStarted(m);
+      if (!m.NetToHost(body, bodyLength)) {
+        // A login answer too short to read: answering it would send the old session values.
+        OutputDebugStringA("session: login answer too short, refused\n");
+        break;
       }
+      SetSessionValues(m);
+      OnSessionStarted(m);
       SendKeepAlive();
       RestartWatchdog();
       RestartKeepAlive();

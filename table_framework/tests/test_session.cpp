@@ -117,6 +117,14 @@ TEST_F(Session, LoginAnswersWithKeepAliveAndTakesTheSessionValues) {
   EXPECT_EQ(table->connects, 1);
 }
 
+TEST_F(Session, ALoginAnswerTooShortToReadIsNotAnswered) {
+  Login(0x11223344, 500, 100);
+  socket.calls.clear();
+  EXPECT_TRUE(Send(kSessionStart, std::vector<uint8_t>(8, 0)));
+  EXPECT_EQ(socket.Sent(kKeepAlive).size(), 0u);
+  EXPECT_EQ(GetTableSessionState().sessionValue, 0x11223344u);
+}
+
 TEST_F(Session, KeepAliveGoesOutEveryThirtySeconds) {
   Login(1, 0, 100);
   // Keep the watchdog quiet with a frame every 20 s.
