@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -22,6 +23,7 @@
 #include <utility>
 
 #include "platform/base/path.h"
+#include "platform/base/private_folder.h"
 #include "platform/com/com_object.h"
 #include "platform/com/com_ptr.h"
 #include "platform/com/dispatch.h"
@@ -222,6 +224,7 @@ struct ReversedArgs {
 // Server side.
 
 class ServerConnection;
+void RewatchSocket(int fd);
 
 // The sink the server advises on the object's connection point: each event becomes a frame.
 class EventForwarder final : public ComObject<IDispatch> {
@@ -267,10 +270,18 @@ ServerState& Server() {
 
 class ServerConnection {
  public:
-  ServerConnection(int fd, IClassFactory* factory) : fd_(fd), factory_(factory) { factory_->AddRef(); }
+  ServerConnection(int fd, IClassFactory* factory) : fd_(fd), factory_(factory), limit_(platform::SendQueueLimit()) {
+    factory_->AddRef();
+  }
   ~ServerConnection() { Drop(); }
 
   int fd() const { return fd_; }
+
+  // Sends what waits for the client; false when the connection is to be closed.
+  bool OnWritable() {
+    Flush();
+    return !closed_;
+  }
 
   // Runs what arrived; answers false when the connection is to be closed.
   bool OnReadable() {
@@ -297,8 +308,11 @@ class ServerConnection {
     f.kind = FrameKind::Event;
     f.number = id;
     for (UINT i = 0; params && i < params->cArgs; ++i) f.values.push_back(Marshal(DispArg(params, i), 0));
-    if (!SendAll(fd_, wire::Encode(f))) closed_ = true;
+    Queue(wire::Encode(f));
   }
+
+  // What the loop watches the socket for: its input, and room for output while some waits.
+  short WatchedEvents() const { return static_cast<short>(POLLIN | (out_.empty() ? 0 : POLLOUT)); }
 
   // Releases the object and the sinks; the socket closes with the connection.
   void Drop() {
@@ -328,7 +342,48 @@ class ServerConnection {
     f.number = number;
     f.cookie = cookie;
     f.values = std::move(values);
-    return SendAll(fd_, wire::Encode(f));
+    return Queue(wire::Encode(f));
+  }
+
+  // Sends the frame or queues it behind what waits; the server never blocks on a client. A
+  // client that lets more than the limit pile up has stopped reading: it is disconnected.
+  bool Queue(const std::string& frame) {
+    if (closed_ || fd_ < 0) return false;
+    Flush();
+    if (!closed_ && out_.size() + frame.size() > limit_) {
+      platform::Trace("local server: a client stopped reading (%zu bytes waiting); disconnecting it", out_.size());
+      Fail();
+    }
+    if (closed_) return false;
+    out_ += frame;
+    Flush();
+    return !closed_;
+  }
+
+  void Flush() {
+    size_t off = 0;
+    while (!closed_ && off < out_.size()) {
+      ssize_t n = send(fd_, out_.data() + off, out_.size() - off, MSG_NOSIGNAL | MSG_DONTWAIT);
+      if (n > 0) {
+        off += static_cast<size_t>(n);
+      } else if (n < 0 && errno == EINTR) {
+        continue;
+      } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        break;
+      } else {
+        Fail();
+      }
+    }
+    out_.erase(0, off);
+    if (!closed_ && fd_ >= 0) RewatchSocket(fd_);
+  }
+
+  // Ends the connection from wherever it is found broken: the socket is shut down, so the loop
+  // sees its end and closes it there (never inside a call or an event that runs now).
+  void Fail() {
+    closed_ = true;
+    out_.clear();
+    if (fd_ >= 0) shutdown(fd_, SHUT_RDWR);
   }
 
   bool Handle(const Frame& f) {
@@ -421,6 +476,8 @@ class ServerConnection {
   std::map<DWORD, IConnectionPoint*> advised_;
   std::vector<EventForwarder*> sinks_;
   InBuffer in_;
+  std::string out_;  // frames not yet taken by the client's socket
+  size_t limit_;
   bool closed_ = false;
   int busy_ = 0;  // calls of this connection running now
 };
@@ -444,21 +501,32 @@ void CloseConnection(int fd) {
   c.reset();  // releases the object: the server module may now count down
 }
 
-void OnConnectionReadable(int fd) {
+void OnConnectionReady(int fd, short revents) {
   auto& conns = Server().connections;
   auto it = conns.find(fd);
   if (it == conns.end()) return;
-  if (!it->second->OnReadable()) CloseConnection(fd);
+  ServerConnection* c = it->second.get();
+  bool keep = true;
+  if (revents & POLLOUT) keep = c->OnWritable();
+  if (keep && (revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL))) keep = c->OnReadable();
+  if (!keep) CloseConnection(fd);
+}
+
+void RewatchSocket(int fd) {
+  auto& conns = Server().connections;
+  auto it = conns.find(fd);
+  if (it == conns.end()) return;
+  platform::win::WatchFd(fd, it->second->WatchedEvents(), [](int f, short revents) { OnConnectionReady(f, revents); });
 }
 
 void OnListenReadable(DWORD cookie) {
   auto& classes = Server().classes;
   auto it = classes.find(cookie);
   if (it == classes.end()) return;
-  int fd = accept4(it->second.listenFd, nullptr, nullptr, SOCK_CLOEXEC);
+  int fd = accept4(it->second.listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
   if (fd < 0) return;
   Server().connections[fd] = std::make_unique<ServerConnection>(fd, it->second.factory);
-  platform::win::WatchFd(fd, POLLIN, [](int f, short) { OnConnectionReadable(f); });
+  RewatchSocket(fd);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -735,15 +803,23 @@ int Spawn(const std::string& program) {
   return rc == 0 ? pid : -1;
 }
 
-void MakeFolder(const std::string& path) {
-  std::string cur;
-  for (size_t i = 0; i <= path.size(); ++i) {
-    if (i == path.size() || (path[i] == '/' && i > 0)) {
-      cur = path.substr(0, i);
-      mkdir(cur.c_str(), 0700);
-    }
+// Holds the lock of one class's socket while a server checks and takes it, so that two servers
+// starting at once cannot both take it.
+class SocketLock {
+ public:
+  explicit SocketLock(const std::string& socketPath) {
+    fd_ = open((socketPath + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd_ >= 0) flock(fd_, LOCK_EX);
   }
-}
+  ~SocketLock() {
+    if (fd_ >= 0) close(fd_);
+  }
+  SocketLock(const SocketLock&) = delete;
+  SocketLock& operator=(const SocketLock&) = delete;
+
+ private:
+  int fd_ = -1;
+};
 
 }  // namespace
 
@@ -763,8 +839,7 @@ void RegisterTypedProxy(const IID& iid, TypedProxyFactory make) {
 std::string ServerFolder() {
   if (const char* d = std::getenv("TORVANE_COM_DIR"); d && *d) return d;
   if (const char* reg = std::getenv("TORVANE_REGISTRY"); reg && *reg) return std::string(reg) + ".servers";
-  if (const char* run = std::getenv("XDG_RUNTIME_DIR"); run && *run) return std::string(run) + "/torvane";
-  return "/tmp/torvane-" + std::to_string(getuid());
+  return platform::UserRuntimeFolder();
 }
 
 std::string ServerSocketPath(REFCLSID clsid) {
@@ -781,6 +856,8 @@ HRESULT CreateLocalServerInstance(REFCLSID clsid, REFIID riid, void** ppv) {
   if (!RegistryGetString(RootKey::ClassesRoot, "CLSID\\" + FormatGuid(clsid) + "\\LocalServer32", "", &program) ||
       program.empty())
     return REGDB_E_CLASSNOTREG;
+  // A socket in a folder that another user can reach may be someone else's server.
+  if (!platform::EnsurePrivateFolder(ServerFolder())) return E_ACCESSDENIED;
   std::string sock = ServerSocketPath(clsid);
   int pid = 0;
   int fd = ConnectTo(sock);
@@ -819,8 +896,12 @@ HRESULT CoRegisterClassObject(REFCLSID clsid, IUnknown* factory, DWORD ctx, DWOR
   IClassFactory* cf = nullptr;
   if (FAILED(factory->QueryInterface(IID_IClassFactory, reinterpret_cast<void**>(&cf))) || !cf)
     return E_NOINTERFACE;
-  std::string folder = ServerFolder();
-  MakeFolder(folder);
+  std::string why;
+  if (!platform::EnsurePrivateFolder(ServerFolder(), &why)) {
+    platform::Trace("CoRegisterClassObject: the server folder is refused: %s", why.c_str());
+    cf->Release();
+    return E_ACCESSDENIED;
+  }
   std::string path = ServerSocketPath(clsid);
   sockaddr_un a{};
   if (path.size() >= sizeof a.sun_path) {
@@ -834,11 +915,23 @@ HRESULT CoRegisterClassObject(REFCLSID clsid, IUnknown* factory, DWORD ctx, DWOR
     cf->Release();
     return E_FAIL;
   }
-  unlink(path.c_str());  // a socket left by a server that died
-  if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(fd, 16) != 0) {
-    close(fd);
-    cf->Release();
-    return E_FAIL;
+  {
+    SocketLock lock(path);
+    // A server that answers there keeps its socket; only a file nobody answers at (left by a
+    // server that died) is replaced.
+    if (int probe = ConnectTo(path); probe >= 0) {
+      close(probe);
+      close(fd);
+      cf->Release();
+      platform::Trace("CoRegisterClassObject: another server already serves %s", path.c_str());
+      return CO_E_OBJISREG;
+    }
+    unlink(path.c_str());
+    if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(fd, 16) != 0) {
+      close(fd);
+      cf->Release();
+      return E_FAIL;
+    }
   }
   ServerState& s = Server();
   DWORD c = s.nextCookie++;

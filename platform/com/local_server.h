@@ -6,8 +6,14 @@
 // thread. Events of an outgoing dispinterface come back the same way.
 //
 // The socket of a class lives in the server folder: TORVANE_COM_DIR when set, else beside the
-// registry file (TORVANE_REGISTRY + ".servers"), else $XDG_RUNTIME_DIR/torvane or
-// /tmp/torvane-<uid>. A test that sets its own registry therefore gets its own servers.
+// registry file (TORVANE_REGISTRY + ".servers"), else the user's runtime folder
+// ($XDG_RUNTIME_DIR/torvane or /tmp/torvane-<uid>). A test that sets its own registry therefore
+// gets its own servers. The folder must be private to the user (platform::EnsurePrivateFolder):
+// neither a server nor a client uses a socket in a folder another user owns or can reach
+// (E_ACCESSDENIED). A server takes over a class's socket file only when nothing answers there.
+//
+// A server never waits for a client: what a client has not read yet is queued, and a client
+// that lets more than platform::SendQueueLimit() bytes pile up is disconnected.
 #pragma once
 
 #include <functional>
@@ -21,6 +27,8 @@ constexpr DWORD REGCLS_SINGLEUSE = 0;
 constexpr DWORD REGCLS_MULTIPLEUSE = 1;
 constexpr HRESULT CO_E_SERVER_EXEC_FAILURE = static_cast<HRESULT>(0x80080005u);
 constexpr HRESULT RPC_E_DISCONNECTED = static_cast<HRESULT>(0x80010108u);
+// Another server (alive) already serves the class.
+constexpr HRESULT CO_E_OBJISREG = static_cast<HRESULT>(0x800401FBu);
 
 // Makes the class object reachable by clients of other processes until it is revoked.
 PLATFORM_API HRESULT CoRegisterClassObject(REFCLSID clsid, IUnknown* factory, DWORD ctx, DWORD flags,

@@ -9,6 +9,8 @@
 #include <map>
 #include <mutex>
 
+#include "platform/base/private_folder.h"
+
 namespace platform::win {
 namespace {
 
@@ -22,11 +24,6 @@ Kernel& K() {
   return *k;
 }
 
-void MakeFolder(const std::string& path) {
-  for (size_t i = 1; i <= path.size(); ++i)
-    if (i == path.size() || path[i] == '/') mkdir(path.substr(0, i).c_str(), 0700);
-}
-
 // A name made safe for a file name: anything but letters, digits, '-', '_' and '.' becomes '_'.
 std::string FileNameOf(const char* name) {
   std::string r;
@@ -38,10 +35,12 @@ std::string FileNameOf(const char* name) {
   return "mutex-" + r;
 }
 
+// -1 when the lock file cannot be opened, -2 when the objects folder is not private to the user
+// (another user could then hold or plant the lock).
 int OpenLockFile(const char* name) {
   std::string folder = ObjectsFolder();
-  MakeFolder(folder);
-  return open((folder + "/" + FileNameOf(name)).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (!platform::EnsurePrivateFolder(folder)) return -2;
+  return open((folder + "/" + FileNameOf(name)).c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
 }
 
 HANDLE MutexHandle(int fd) {
@@ -62,8 +61,7 @@ HANDLE RegisterKernelHandle(std::function<void()> close) {
 std::string ObjectsFolder() {
   if (const char* d = std::getenv("TORVANE_OBJECTS_DIR"); d && *d) return d;
   if (const char* reg = std::getenv("TORVANE_REGISTRY"); reg && *reg) return std::string(reg) + ".objects";
-  if (const char* run = std::getenv("XDG_RUNTIME_DIR"); run && *run) return std::string(run) + "/torvane";
-  return "/tmp/torvane-" + std::to_string(getuid());
+  return platform::UserRuntimeFolder();
 }
 
 }  // namespace platform::win
@@ -97,7 +95,7 @@ HANDLE OpenMutexA(DWORD, BOOL, const char* name) {
   }
   int fd = OpenLockFile(name);
   if (fd < 0) {
-    SetLastError(ERROR_FILE_NOT_FOUND);
+    SetLastError(fd == -2 ? ERROR_ACCESS_DENIED : ERROR_FILE_NOT_FOUND);
     return nullptr;
   }
   if (flock(fd, LOCK_EX | LOCK_NB) == 0) {  // nobody holds it: it does not exist

@@ -1,9 +1,11 @@
 // Named mutexes shared between processes, and the generic CloseHandle of kernel objects.
 //
 // A named mutex is a lock file in the objects folder: TORVANE_OBJECTS_DIR when set, else
-// beside the registry file (TORVANE_REGISTRY + ".objects"), else $XDG_RUNTIME_DIR/torvane or
-// /tmp/torvane-<uid>. The process that owns it holds an exclusive lock on the file; the lock
-// goes with the handle (or with the process).
+// beside the registry file (TORVANE_REGISTRY + ".objects"), else the user's runtime folder
+// ($XDG_RUNTIME_DIR/torvane or /tmp/torvane-<uid>). The folder must be private to the user
+// (platform::EnsurePrivateFolder): otherwise no mutex is created or opened (ERROR_ACCESS_DENIED).
+// The process that owns it holds an exclusive lock on the file; the lock goes with the handle
+// (or with the process).
 #pragma once
 
 #include <functional>

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <stdlib.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -507,6 +508,51 @@ TEST_F(LocalServer, AClientThatGoesDuringACallIsClosedOnlyAfterTheCall) {
   EXPECT_EQ(g_objectsDuringCall, 1);  // the object outlived the nested loop that saw the end
   EXPECT_EQ(platform::com::LocalServerConnectionCount(), 0u);
   EXPECT_EQ(g_objects.load(), 0);
+}
+
+TEST_F(LocalServer, ASecondServerLeavesTheLiveServersSocketAlone) {
+  const std::string path = platform::com::ServerSocketPath(kClsid);
+  struct stat before {}, after {};
+  ASSERT_EQ(stat(path.c_str(), &before), 0);
+  Factory other;
+  DWORD second = 0;
+  EXPECT_EQ(CoRegisterClassObject(kClsid, &other, CLSCTX_LOCAL_SERVER, REGCLS_MULTIPLEUSE, &second), CO_E_OBJISREG);
+  EXPECT_EQ(second, 0u);
+  ASSERT_EQ(stat(path.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);  // the same socket file, still the first server's
+  HRESULT created = E_FAIL;
+  WithClient([&] {
+    IDispatch* d = nullptr;
+    created = platform::com::CreateLocalServerInstance(kClsid, IID_IDispatch, reinterpret_cast<void**>(&d));
+    if (d) d->Release();
+  });
+  EXPECT_EQ(created, S_OK);
+  // The second server's look at the socket leaves no connection behind.
+  for (int i = 0; i < 10 && platform::com::LocalServerConnectionCount() > 0; ++i)
+    platform::win::testing::PumpMessages();
+  EXPECT_EQ(platform::com::LocalServerConnectionCount(), 0u);
+}
+
+TEST_F(LocalServer, AStaleSocketFileIsReplaced) {
+  // A server that died leaves its socket file, and nothing answers there.
+  ASSERT_EQ(CoRevokeClassObject(cookie_), S_OK);
+  const std::string path = platform::com::ServerSocketPath(kClsid);
+  int dead = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un a{};
+  a.sun_family = AF_UNIX;
+  std::strcpy(a.sun_path, path.c_str());
+  ASSERT_EQ(bind(dead, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  close(dead);
+  struct stat st {};
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  ASSERT_EQ(CoRegisterClassObject(kClsid, &factory_, CLSCTX_LOCAL_SERVER, REGCLS_MULTIPLEUSE, &cookie_), S_OK);
+  HRESULT created = E_FAIL;
+  WithClient([&] {
+    IDispatch* d = nullptr;
+    created = platform::com::CreateLocalServerInstance(kClsid, IID_IDispatch, reinterpret_cast<void**>(&d));
+    if (d) d->Release();
+  });
+  EXPECT_EQ(created, S_OK);
 }
 
 TEST(LocalServerFrames, FramesReadBackAndDamagedOnesAreRefused) {
