@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "platform/base/base.h"
+#include "platform/base/private_folder.h"
 
 namespace ptbsock {
 
@@ -72,7 +73,10 @@ bool ResolveIpv4(const std::string& host, in_addr& out) {
 }  // namespace
 
 SocketCore::SocketCore(LoopHooks hooks, StatusHandler onStatus, DataHandler onData)
-    : m_hooks(std::move(hooks)), m_onStatus(std::move(onStatus)), m_onData(std::move(onData)) {
+    : m_hooks(std::move(hooks)),
+      m_onStatus(std::move(onStatus)),
+      m_onData(std::move(onData)),
+      m_outLimit(platform::SendQueueLimit()) {
   m_wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
   if (m_wakeFd >= 0 && m_hooks.watch)
     m_hooks.watch(m_wakeFd, POLLIN, [this](int, short) { RunDeferred(); });
@@ -455,9 +459,36 @@ bool SocketCore::ParseProxyReply() {
 
 int16_t SocketCore::Send(const uint8_t* data, int32_t length) {
   if (m_state != State::kOpen || data == nullptr || length <= 0) return 0;
+  if (m_out.size() + static_cast<size_t>(length) > m_outLimit) {
+    FlushOut();  // the server may have taken some since
+    if (m_state != State::kOpen) return 0;
+    if (m_out.size() + static_cast<size_t>(length) > m_outLimit) {
+      LoseStalledPeer();
+      return 0;
+    }
+  }
   m_out.insert(m_out.end(), data, data + length);
   FlushOut();
   return 1;
+}
+
+// The server has stopped reading: the connection is given up as lost, like one the server
+// closed. Whatever it sent before stays to be asked for; status 5 follows that, later.
+void SocketCore::LoseStalledPeer() {
+  platform::Trace("PtbSock: %s:%d stopped reading (%zu bytes waiting); connection lost", m_targetHost.c_str(),
+                  m_targetPort, m_out.size());
+  CloseSocket();
+  m_out.clear();
+  m_state = State::kLost;
+  Defer([this] {
+    if (m_pending > 0 || !m_in.empty()) {
+      TryDeliver();
+      return;
+    }
+    m_state = State::kIdle;
+    ++m_generation;
+    FireStatus(kStatusLost);
+  });
 }
 
 void SocketCore::FlushOut() {

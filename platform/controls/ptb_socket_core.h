@@ -12,6 +12,9 @@
 // - A connection lost after status 1 (closed by the peer or failed) raises status 5 once the
 //   bytes that arrived before the loss have been asked for: the table then drops what the
 //   server can no longer acknowledge.
+// - What the server has not taken yet is queued, up to a limit (platform::SendQueueLimit(),
+//   4 MiB unless set): a server that stops reading while more piles up loses the connection
+//   (status 5, as any lost connection); below the limit nothing queued is ever dropped.
 // - Proxies: SOCKS4 (1), SOCKS5 without (2) and with (3) user name and password, and HTTP
 //   CONNECT (4, with basic authorisation when a user name is given). User names and
 //   passwords are never traced.
@@ -57,8 +60,13 @@ class SocketCore {
   void Close();
   // Closes any connection first. False when the attempt could not start (status 0 follows).
   bool Connect(const std::string& host, int32_t port);
-  // The whole frame is sent or queued: 1; 0 when there is no connection or nothing to send.
+  // The whole frame is sent or queued: 1; 0 when there is no connection or nothing to send,
+  // and when the frame would take the queue past its limit (the connection is then lost).
   int16_t Send(const uint8_t* data, int32_t length);
+  // The most bytes queued for the server (at least one byte).
+  void SetSendQueueLimit(size_t bytes) { m_outLimit = bytes > 0 ? bytes : 1; }
+  // Bytes sent and not yet taken by the server's side of the connection.
+  size_t QueuedBytes() const { return m_out.size(); }
   // The proxy of the following connects; proxy_kind::kNone (or any kind outside 1..4) for none.
   void SetProxy(int16_t kind, const std::string& host, int32_t port, const std::string& user,
                 const std::string& password);
@@ -73,6 +81,7 @@ class SocketCore {
   enum class State { kIdle, kConnecting, kProxy, kOpen, kLost };
 
   void Fail();
+  void LoseStalledPeer();
   void Opened();
   void OnSocket(short revents);
   void OnConnectDone();
@@ -105,6 +114,7 @@ class SocketCore {
 
   std::vector<uint8_t> m_in;
   std::vector<uint8_t> m_out;
+  size_t m_outLimit;
   int32_t m_pending = 0;
 
   // Proxy settings and the handshake under way.

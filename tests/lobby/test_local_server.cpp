@@ -555,6 +555,73 @@ TEST_F(LocalServer, AStaleSocketFileIsReplaced) {
   EXPECT_EQ(created, S_OK);
 }
 
+// A raw client that creates the object and then sends `calls` calls without reading a reply;
+// answers how many it could send before the server hung up.
+int CallsWithoutReading(Peer& p, int calls) {
+  Frame f;
+  f.kind = FrameKind::Create;
+  f.guid1 = kClsid;
+  f.guid2 = kIid;
+  p.Send(Encode(f));
+  if (!p.Read(&f) || f.kind != FrameKind::Created) return -1;
+  f = Frame{};
+  f.kind = FrameKind::Call;
+  f.number = 99;  // no such member: every call is answered at once
+  const std::string call = Encode(f);
+  for (int i = 0; i < calls; ++i) {
+    for (size_t off = 0; off < call.size();) {
+      ssize_t n = send(p.fd, call.data() + off, call.size() - off, MSG_NOSIGNAL);
+      if (n <= 0) return i;
+      off += static_cast<size_t>(n);
+    }
+  }
+  return calls;
+}
+
+TEST_F(LocalServer, AClientThatStopsReadingIsDisconnectedAndTheLoopGoesOn) {
+  setenv("TORVANE_SEND_QUEUE_LIMIT", "4096", 1);
+  int sent = -1;
+  bool hungUp = false;
+  WithClient([&] {
+    Peer p;
+    p.fd = ConnectToServer();
+    if (p.fd < 0) return;
+    sent = CallsWithoutReading(p, 1000000);
+    // What the server had sent before is still there to read, then its end.
+    char b[4096];
+    ssize_t n;
+    while ((n = read(p.fd, b, sizeof b)) > 0) {
+    }
+    hungUp = n == 0 || errno == ECONNRESET;
+    close(p.fd);
+  });
+  unsetenv("TORVANE_SEND_QUEUE_LIMIT");
+  EXPECT_GT(sent, 0);
+  EXPECT_LT(sent, 1000000);  // the server stopped taking calls from it
+  EXPECT_TRUE(hungUp);
+  for (int i = 0; i < 10 && platform::com::LocalServerConnectionCount() > 0; ++i)
+    platform::win::testing::PumpMessages();
+  EXPECT_EQ(platform::com::LocalServerConnectionCount(), 0u);
+  EXPECT_EQ(g_objects.load(), 0);
+}
+
+TEST_F(LocalServer, AClientThatReadsLateGetsEveryAnswer) {
+  constexpr int kCalls = 3000;  // more answers than the socket holds
+  int sent = -1, answers = 0;
+  WithClient([&] {
+    Peer p;
+    p.fd = ConnectToServer();
+    if (p.fd < 0) return;
+    sent = CallsWithoutReading(p, kCalls);
+    Frame f;
+    while (answers < kCalls && p.Read(&f) && f.kind == FrameKind::Reply && f.number == DISP_E_MEMBERNOTFOUND)
+      ++answers;
+    close(p.fd);
+  });
+  EXPECT_EQ(sent, kCalls);
+  EXPECT_EQ(answers, kCalls);
+}
+
 TEST(LocalServerFrames, FramesReadBackAndDamagedOnesAreRefused) {
   // A call of dispid 5 with an I2 of -2 and a null record, written out by hand.
   const unsigned char call[] = {12, 0, 0, 0, 3, 5, 0, 0, 0, 1, 0, 2, 0, 1, 0xFE, 0xFF, 5};

@@ -5,6 +5,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
 
 #include "platform/controls/tests/socket_fixture.h"
 #include "table_framework/framework_messages.h"
@@ -222,6 +228,102 @@ TEST_F(Socket, LostConnectionDeliversWhatArrivedThenStatusFive) {
   // A new connection works as the first did.
   statuses.clear();
   ASSERT_TRUE(ConnectDirect());
+}
+
+// A server that accepts one connection and reads only when told to.
+struct SilentServer {
+  int listenFd = -1;
+  int peer = -1;
+  int port = 0;
+  SilentServer() {
+    listenFd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int small = 4096;
+    setsockopt(listenFd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    if (bind(listenFd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 && listen(listenFd, 1) == 0 &&
+        getsockname(listenFd, reinterpret_cast<sockaddr*>(&a), &len) == 0)
+      port = ntohs(a.sin_port);
+  }
+  ~SilentServer() {
+    if (peer >= 0) close(peer);
+    close(listenFd);
+  }
+  bool Accept() {
+    peer = accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    return peer >= 0;
+  }
+  // Everything waiting, without blocking; false once the connection has ended.
+  bool ReadSome(std::vector<uint8_t>& into) {
+    uint8_t b[65536];
+    for (;;) {
+      ssize_t n = recv(peer, b, sizeof b, 0);
+      if (n > 0) {
+        into.insert(into.end(), b, b + n);
+        continue;
+      }
+      return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+    }
+  }
+};
+
+TEST_F(Socket, AServerThatStopsReadingLosesTheConnectionAndTheQueueStaysBounded) {
+  SilentServer silent;
+  ASSERT_GT(silent.port, 0);
+  constexpr size_t kLimit = 64 * 1024;
+  sock->SetSendQueueLimit(kLimit);
+  sock->Connect("127.0.0.1", silent.port);
+  ASSERT_TRUE(loop.Until([&] { return !statuses.empty(); }));
+  ASSERT_EQ(statuses, std::vector<int16_t>{ptbsock::kStatusConnected});
+  ASSERT_TRUE(silent.Accept());
+  ASSERT_TRUE(sock->Receive(32));  // the table always waits for the next header
+  const std::vector<uint8_t> frame(1000, 0x5A);
+  int sent = 0;
+  size_t most = 0;
+  int16_t last = 1;
+  for (; sent < 100000 && last == 1; ++sent) {
+    last = sock->Send(frame.data(), static_cast<int32_t>(frame.size()));
+    most = std::max(most, sock->QueuedBytes());
+    if (sent % 64 == 0) loop.Step(0);
+  }
+  EXPECT_EQ(last, 0);  // the frame that would not fit was refused
+  EXPECT_LE(most, kLimit);
+  ASSERT_TRUE(loop.Until([&] { return statuses.size() == 2; }));
+  EXPECT_EQ(statuses.back(), ptbsock::kStatusLost);
+  EXPECT_FALSE(sock->IsConnected());
+  EXPECT_EQ(sock->Send(frame.data(), 10), 0);
+  loop.Rounds(5);
+  EXPECT_EQ(statuses.size(), 2u);  // lost once
+}
+
+TEST_F(Socket, AServerThatReadsLateGetsEveryByteInOrder) {
+  SilentServer slow;
+  ASSERT_GT(slow.port, 0);
+  sock->Connect("127.0.0.1", slow.port);
+  ASSERT_TRUE(loop.Until([&] { return !statuses.empty(); }));
+  ASSERT_TRUE(slow.Accept());
+  // More than the sockets hold, so that the queue is in use, and well below its limit.
+  std::vector<uint8_t> expected;
+  int queuedFrom = -1;
+  for (int i = 0; i < 20000 && (queuedFrom < 0 || i < queuedFrom + 500); ++i) {
+    std::vector<uint8_t> frame(1000, static_cast<uint8_t>(i));
+    frame[0] = static_cast<uint8_t>(i >> 8);
+    ASSERT_EQ(sock->Send(frame.data(), static_cast<int32_t>(frame.size())), 1) << i;
+    expected.insert(expected.end(), frame.begin(), frame.end());
+    if (queuedFrom < 0 && sock->QueuedBytes() > 0) queuedFrom = i;
+  }
+  ASSERT_GE(queuedFrom, 0);
+  EXPECT_GT(sock->QueuedBytes(), 400000u);
+  std::vector<uint8_t> got;
+  ASSERT_TRUE(loop.Until([&] {
+    slow.ReadSome(got);
+    return got.size() >= expected.size();
+  }));
+  EXPECT_TRUE(got == expected);
+  EXPECT_EQ(sock->QueuedBytes(), 0u);
+  EXPECT_EQ(statuses, std::vector<int16_t>{ptbsock::kStatusConnected});
 }
 
 struct Proxied : Socket {
