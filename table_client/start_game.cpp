@@ -15,10 +15,7 @@ using platform::com::DispArgIntPtr;
 
 namespace {
 
-bool TestHooksEnabled() {
-  const char* v = std::getenv("TORVANE_TEST_HOOKS");
-  return v && *v && std::strcmp(v, "0") != 0;
-}
+StartGameExtraMembers g_extraMembers = nullptr;
 
 template <class T>
 T* PtrArg(DISPPARAMS* params, UINT i, HRESULT* hr, UINT* argErr) {
@@ -62,6 +59,8 @@ class StartGameClassFactory final : public platform::com::ComObject<IClassFactor
 }  // namespace
 
 IClassFactory* NewStartGameClassFactory() { return new StartGameClassFactory; }
+
+void SetStartGameExtraMembers(StartGameExtraMembers members) { g_extraMembers = members; }
 
 ChatTextStyle AdvMessageStyle(const BIG_GAMESTR* chatinfo, SHORT size) {
   ChatTextStyle style;
@@ -158,13 +157,8 @@ HRESULT CStartGame::Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* p, VARIANT
       need = 3; break;
     case DISPID_SetSubType: case DISPID_SetProxy: case DISPID_SetAdvMessage: case DISPID_ShowInstantMessage:
       need = 4; break;
-    case DISPID_TestDescribeSettings:
-    case DISPID_TestAcceptJoin:
-      if (!TestHooksEnabled()) return DISP_E_MEMBERNOTFOUND;
-      need = 0;
-      break;
     default:
-      return DISP_E_MEMBERNOTFOUND;
+      return g_extraMembers ? g_extraMembers(id, p, result) : DISP_E_MEMBERNOTFOUND;
   }
   if (!p || p->cArgs != need) return DISP_E_BADPARAMCOUNT;
   if (p->cNamedArgs) return DISP_E_NONAMEDARGS;
@@ -253,22 +247,6 @@ HRESULT CStartGame::Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* p, VARIANT
       auto* a = PtrArg<GAMESTR>(p, 0, &hr, argErr); auto* b = PtrArg<GAMESTR>(p, 1, &hr, argErr);
       return FAILED(hr) ? hr : SetPageUrl(a, b);
     }
-    case DISPID_TestDescribeSettings:
-      if (result) {
-        VariantInit(result);
-        result->vt = VT_BSTR;
-        std::string text = theApp.Settings().Describe();
-        text += "table_windows=" + std::to_string(platform::win::TopLevelWindowsBottomUp().size()) + "\n";
-        const CJoinTeamTimerDialog* q = theApp.GetJoinQuestion();
-        text += "join_question=" + (q ? std::to_string(q->GetJoinedId()) : std::string("none")) + "\n";
-        result->bstrVal = platform::com::BstrFromCp936(text);
-      }
-      return S_OK;
-    case DISPID_TestAcceptJoin:
-      // The local player presses the question's first button.
-      if (const CJoinTeamTimerDialog* q = theApp.GetJoinQuestion(); q && IsWindowVisible(q->m_hWnd))
-        PostMessageA(q->m_hWnd, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-      return S_OK;
   }
   return DISP_E_MEMBERNOTFOUND;
 }

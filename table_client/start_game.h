@@ -54,11 +54,16 @@ enum StartGameDispid : DISPID {
 static_assert(DISPID_SetPageUrl == 27);
 constexpr DISPID DISPID_AgreeOrNot = 1;
 
-// Members outside the interface that the table answers only when TORVANE_TEST_HOOKS is set:
-// the settings as text (the result, a BSTR), and the local player's agreement to the invitation
-// that is waiting.
+// Members outside the interface that only the test variant of the program (TorvaneTest, built
+// with the end-to-end tests) answers: the settings as text (the result, a BSTR), and the local
+// player's agreement to the invitation that is waiting. Torvane itself answers neither.
 constexpr DISPID DISPID_TestDescribeSettings = 0x7E01;
 constexpr DISPID DISPID_TestAcceptJoin = 0x7E02;
+
+// Members a variant of the program answers beyond IStartGame, for a dispatch id outside the
+// interface (DISP_E_MEMBERNOTFOUND for one it does not know). The program itself sets none.
+using StartGameExtraMembers = HRESULT (*)(DISPID id, DISPPARAMS* params, VARIANT* result);
+void SetStartGameExtraMembers(StartGameExtraMembers members);
 
 // Records and strings travel by address: pointer-sized arguments.
 struct IStartGame : IDispatch {

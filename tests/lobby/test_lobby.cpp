@@ -28,7 +28,6 @@ class Env : public ::testing::Environment {
     char tmpl[] = "/tmp/torvane-lobby-XXXXXX";
     g_dir = mkdtemp(tmpl);
     setenv("TORVANE_REGISTRY", (g_dir + "/registry").c_str(), 1);
-    setenv("TORVANE_TEST_HOOKS", "1", 1);
   }
   void TearDown() override {
     std::string cmd = "rm -rf '" + g_dir + "'";
@@ -91,10 +90,17 @@ std::string RegValue(const std::string& key, const char* name = nullptr) {
   return rc == 0 ? std::string(buf) : "<no value>";
 }
 
-int RunTorvane(const std::vector<std::string>& args) {
+int RunProgram(const std::string& program, const std::vector<std::string>& args) {
   Child t;
-  if (!t.Start(TorvanePath(), args)) return -2;
+  if (!t.Start(program, args)) return -2;
   return t.Wait();
+}
+int RunTorvane(const std::vector<std::string>& args) { return RunProgram(TorvanePath(), args); }
+
+// The lobby, with the test variant of the table registered: it answers the members that read
+// the table's settings and press the invitation's button.
+bool StartLobby(Child& lobby, const std::vector<std::string>& args, const std::string& err = "") {
+  return RunProgram(GameDir() + "/TorvaneTest", {"-RegServer"}) == 0 && lobby.Start(LobbyPath(), args, err);
 }
 
 TEST(Lobby, SettingsCrossIStartGameAndTheInvitationsAnswerComesBack) {
@@ -102,7 +108,7 @@ TEST(Lobby, SettingsCrossIStartGameAndTheInvitationsAnswerComesBack) {
   const std::string err = g_dir + "/full.err";
   setenv("TORVANE_TRACE", "1", 1);
   Child lobby;
-  ASSERT_TRUE(lobby.Start(LobbyPath(), {"--table", table}, err));
+  ASSERT_TRUE(StartLobby(lobby, {"--table", table}, err));
   unsetenv("TORVANE_TRACE");
   std::string created = lobby.WaitFor("created");
   ASSERT_FALSE(created.empty()) << "lobby: " << (lobby.lines().empty() ? "" : lobby.lines().back());
@@ -173,7 +179,7 @@ TEST(Lobby, WatchStyleGivesPlayerWatcherAndReview) {
   for (const Case& c : cases) {
     const std::string table = WriteTable("watch.ini", FullTable(c.style));
     Child lobby;
-    ASSERT_TRUE(lobby.Start(LobbyPath(), {"--table", table}));
+    ASSERT_TRUE(StartLobby(lobby, {"--table", table}));
     ASSERT_FALSE(lobby.WaitFor("shown").empty()) << c.style;
     auto s = Settings(lobby);
     EXPECT_EQ(s["player"], c.player) << c.style;
@@ -188,7 +194,7 @@ TEST(Lobby, SetMyIdChoosesTheLocalPersonAndATableWithoutOneCloses) {
   {
     const std::string table = WriteTable("byid.ini", FullTable(0, "my_id=12\n"));
     Child lobby;
-    ASSERT_TRUE(lobby.Start(LobbyPath(), {"--table", table}));
+    ASSERT_TRUE(StartLobby(lobby, {"--table", table}));
     ASSERT_FALSE(lobby.WaitFor("shown").empty());
     EXPECT_EQ(Settings(lobby)["me"], "12");
     lobby.Send("stop");
@@ -200,7 +206,7 @@ TEST(Lobby, SetMyIdChoosesTheLocalPersonAndATableWithoutOneCloses) {
     text.replace(text.find("me=amy\n"), 7, "me=nobody\n");
     const std::string table = WriteTable("nobody.ini", text);
     Child lobby;
-    ASSERT_TRUE(lobby.Start(LobbyPath(), {"--table", table, "--wait"}));
+    ASSERT_TRUE(StartLobby(lobby, {"--table", table, "--wait"}));
     EXPECT_EQ(lobby.WaitFor("table-exit", 20000), "table-exit status=0");
     EXPECT_EQ(lobby.Wait(), 0);
   }
@@ -209,7 +215,7 @@ TEST(Lobby, SetMyIdChoosesTheLocalPersonAndATableWithoutOneCloses) {
 TEST(Lobby, ALobbyThatDiesLetsTheTableGo) {
   const std::string table = WriteTable("dies.ini", FullTable(0));
   Child lobby;
-  ASSERT_TRUE(lobby.Start(LobbyPath(), {"--table", table}));
+  ASSERT_TRUE(StartLobby(lobby, {"--table", table}));
   std::string created = lobby.WaitFor("created pid=");
   ASSERT_FALSE(created.empty());
   pid_t server = static_cast<pid_t>(std::stol(created.substr(12)));
@@ -235,6 +241,19 @@ TEST(Lobby, ALobbyThatDiesLetsTheTableGo) {
     poll(nullptr, 0, 20);
   }
   EXPECT_TRUE(ended);
+}
+
+TEST(Lobby, TheTableItselfAnswersNoTestMember) {
+  ASSERT_EQ(RunTorvane({"-RegServer"}), 0);
+  const std::string table = WriteTable("shipped.ini", FullTable(0));
+  Child lobby;
+  ASSERT_TRUE(lobby.Start(LobbyPath(), {"--table", table}));
+  ASSERT_FALSE(lobby.WaitFor("shown").empty());
+  lobby.Send("settings");
+  EXPECT_EQ(lobby.WaitFor("error"), "error settings unavailable");
+  lobby.Send("stop");
+  EXPECT_EQ(lobby.WaitFor("table-exit"), "table-exit status=0");
+  EXPECT_EQ(lobby.Wait(), 0);
 }
 
 TEST(Lobby, RegistrationSwitchesAndAStartByHand) {

@@ -8,7 +8,7 @@
 //   adv <size> <link> <text>         SetAdvMessage (size bytes of the default style)
 //   im <fromid> <toid> <text>        ShowInstantMessage
 //   show                             ShowWindow again
-//   settings                         the table's settings (needs TORVANE_TEST_HOOKS)
+//   settings                         the table's settings (the test variant TorvaneTest only)
 //   accept                           the local player agrees to the waiting invitation (the same)
 //   stop                             lets the table go
 // The end of standard input lets the table go too, unless --wait is given: then the lobby
