@@ -298,6 +298,37 @@ TEST_F(ExitDialog, SendsOneAnswerWithTheRecordsSeats) {
   EXPECT_TRUE(socket.Sent(framework_code::kExitAnswer).empty());
 }
 
+TEST_F(ExitDialog, APressThatComesAfterTheAnswerSendsNothingMore) {
+  // A double click, or a key and a click, reach the dialog before it has gone: only the first
+  // answers; showing the question again asks nothing anew either.
+  struct Case {
+    const char* what;
+    int first, second;  // IDOK or IDCANCEL
+    uint8_t refused;
+  } cases[] = {{"agree twice", IDOK, IDOK, 0},
+               {"agree, then refuse", IDOK, IDCANCEL, 0},
+               {"refuse, then agree", IDCANCEL, IDOK, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    socket.calls.clear();
+    CExitTimerDialog d(&game, 0x01020304, nullptr);
+    d.SetText("玩家甲(jia)要退出,你同意吗?");
+    d.SetElapse(4000);
+    d.ShowButtons();
+    d.ShowModeless(table);
+    PostMessageA(d.m_hWnd, WM_COMMAND, MAKEWPARAM(c.first, BN_CLICKED), 0);
+    PostMessageA(d.m_hWnd, WM_COMMAND, MAKEWPARAM(c.second, BN_CLICKED), 0);
+    t::PumpMessages();
+    d.ShowModeless(table);
+    t::Click(GetDlgItem(d.m_hWnd, 1), 10, 10);
+    t::AdvanceClock(10000);  // and the time-out of the second showing
+    auto sent = socket.Sent(framework_code::kExitAnswer);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].body.back(), c.refused);
+    d.Close();
+  }
+}
+
 TEST_F(ExitDialog, SnapshotOfTheQuestion) {
   CExitTimerDialog d(&game, 0x01020304, nullptr);
   d.SetText("玩家甲(jia)要退出,你同意吗?");
