@@ -6,6 +6,7 @@
 
 #include "platform/com/dispatch.h"
 #include "platform/com/local_server.h"
+#include "platform/com/type_library.h"
 #include "platform/win/window.h"
 #include "table_client/salon_app.h"
 
@@ -114,11 +115,36 @@ const platform::com::DispMemberName kStartGameMembers[] = {
 };
 }  // namespace
 
+// IStartGame's type information, from the program's type library (resource TYPELIB 1), read
+// once. Null when the program carries none.
+static ITypeInfo* StartGameTypeInfo() {
+  static ITypeInfo* info = [] {
+    ITypeLib* lib = nullptr;
+    ITypeInfo* ti = nullptr;
+    if (SUCCEEDED(platform::com::LoadTypeLibResource(nullptr, 1, &lib))) {
+      lib->GetTypeInfoOfGuid(IID_IStartGame, &ti);
+      lib->Release();
+    }
+    return ti;  // kept for the life of the program
+  }();
+  return info;
+}
+
 HRESULT CStartGame::GetTypeInfoCount(UINT* pctinfo) {
-  if (pctinfo) *pctinfo = 0;
+  if (!pctinfo) return E_POINTER;
+  *pctinfo = StartGameTypeInfo() ? 1 : 0;
   return S_OK;
 }
-HRESULT CStartGame::GetTypeInfo(UINT, LCID, ITypeInfo**) { return E_NOTIMPL; }
+HRESULT CStartGame::GetTypeInfo(UINT itinfo, LCID, ITypeInfo** pptinfo) {
+  if (!pptinfo) return E_POINTER;
+  *pptinfo = nullptr;
+  if (itinfo != 0) return DISP_E_BADINDEX;
+  ITypeInfo* info = StartGameTypeInfo();
+  if (!info) return TYPE_E_CANTLOADLIBRARY;
+  info->AddRef();
+  *pptinfo = info;
+  return S_OK;
+}
 HRESULT CStartGame::GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) {
   return platform::com::DispIdsOfNames(kStartGameMembers, names, count, ids);
 }
