@@ -52,7 +52,7 @@ TEST(StartGameTypeInfo, IStartGameIsDescribedByTheProgramsTypeLibrary) {
   events->Release();
   ITypeInfo* cls = nullptr;
   ASSERT_EQ(lib->GetTypeInfoOfGuid(CLSID_StartGame, &cls), S_OK);
-  ASSERT_EQ(cls->GetDocumentation(MEMBERID_NIL, &name, &doc, nullptr, nullptr), S_OK);
+  ASSERT_EQ(cls->GetDocumentation(MEMBERID_NIL, nullptr, &doc, nullptr, nullptr), S_OK);
   EXPECT_EQ(Take(doc), "StartGame Class");
   cls->Release();
   lib->Release();
