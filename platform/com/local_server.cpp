@@ -28,6 +28,7 @@
 #include "platform/com/com_ptr.h"
 #include "platform/com/dispatch.h"
 #include "platform/com/local_server_wire.h"
+#include "platform/com/type_library.h"
 #include "platform/win/window.h"
 #include "platform/com/registry_edge.h"
 
@@ -463,9 +464,42 @@ class ServerConnection {
         }
         return Reply(FrameKind::Advised, hr, cookie);
       }
+      case FrameKind::TypeInfo: {
+        GUID type{};
+        std::string text;
+        HRESULT hr = TypeInfoOfObject(&type, &text);
+        Frame r;
+        r.kind = FrameKind::TypeInfoText;
+        r.number = hr;
+        r.guid1 = type;
+        if (SUCCEEDED(hr)) r.values.push_back(Value::Record(std::move(text)));
+        return Queue(wire::Encode(r));
+      }
       default:
         return false;  // a client never sends the other kinds
     }
+  }
+
+  // The object's type information as it crosses: the type's guid and its library's text.
+  HRESULT TypeInfoOfObject(GUID* type, std::string* text) {
+    if (!disp_) return E_UNEXPECTED;
+    UINT count = 0;
+    if (FAILED(disp_->GetTypeInfoCount(&count)) || count == 0) return TYPE_E_ELEMENTNOTFOUND;
+    ITypeInfo* ti = nullptr;
+    HRESULT hr = disp_->GetTypeInfo(0, kLocaleUserDefault, &ti);
+    if (FAILED(hr) || !ti) return FAILED(hr) ? hr : TYPE_E_ELEMENTNOTFOUND;
+    TYPEATTR* attr = nullptr;
+    ITypeLib* lib = nullptr;
+    hr = ti->GetTypeAttr(&attr);
+    if (SUCCEEDED(hr)) {
+      *type = attr->guid;
+      ti->ReleaseTypeAttr(attr);
+      hr = ti->GetContainingTypeLib(&lib, nullptr);
+    }
+    if (SUCCEEDED(hr) && (!lib || !TypeLibText(lib, text) || text->size() > wire::kMaxPayload / 2)) hr = E_NOTIMPL;
+    if (lib) lib->Release();
+    ti->Release();
+    return hr;
   }
 
   int fd_;
@@ -555,17 +589,33 @@ class ClientProxy final : public ComObject<IDispatch, IConnectionPointContainer,
  public:
   ClientProxy(int fd, int pid) : fd_(fd), pid_(pid) {}
   ~ClientProxy() override {
+    if (typeInfo_) typeInfo_->Release();
     for (auto& [cookie, s] : sinks_) s->Release();
     for (auto& [iid, cp] : points_) delete cp;
     if (fd_ >= 0) close(fd_);  // the server releases its object
   }
 
+  // The object's type information, asked of the server once: what a late-binding client
+  // reads, and the ids of names.
   HRESULT GetTypeInfoCount(UINT* n) override {
-    if (n) *n = 0;
+    if (!n) return E_POINTER;
+    *n = TypeInfo() ? 1 : 0;
     return S_OK;
   }
-  HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-  HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+  HRESULT GetTypeInfo(UINT index, LCID, ITypeInfo** ppti) override {
+    if (!ppti) return E_POINTER;
+    *ppti = nullptr;
+    if (index != 0) return DISP_E_BADINDEX;
+    ITypeInfo* ti = TypeInfo();
+    if (!ti) return TYPE_E_ELEMENTNOTFOUND;
+    ti->AddRef();
+    *ppti = ti;
+    return S_OK;
+  }
+  HRESULT GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) override {
+    ITypeInfo* ti = TypeInfo();
+    return ti ? ti->GetIDsOfNames(names, count, ids) : E_NOTIMPL;
+  }
 
   HRESULT Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result, EXCEPINFO*,
                  UINT*) override {
@@ -675,6 +725,23 @@ class ClientProxy final : public ComObject<IDispatch, IConnectionPointContainer,
     return false;
   }
 
+  ITypeInfo* TypeInfo() {
+    if (askedTypeInfo_ || fd_ < 0) return typeInfo_;
+    askedTypeInfo_ = true;
+    Frame f;
+    f.kind = FrameKind::TypeInfo;
+    Frame reply;
+    if (FAILED(Roundtrip(f, FrameKind::TypeInfoText, &reply)) || FAILED(reply.number) || reply.values.empty() ||
+        reply.values[0].tag != Tag::Record)
+      return nullptr;
+    ITypeLib* lib = nullptr;
+    if (SUCCEEDED(ParseTypeLib(reply.values[0].bytes, &lib))) {
+      lib->GetTypeInfoOfGuid(reply.guid1, &typeInfo_);
+      lib->Release();
+    }
+    return typeInfo_;
+  }
+
   // Sends f and waits for the answer of kind `want`. Events that come first are held and
   // delivered once the answer is in, before the caller sees it: a sink that calls the object
   // again then cannot take this call's answer for its own. Nothing is read past the answer, so
@@ -757,6 +824,8 @@ class ClientProxy final : public ComObject<IDispatch, IConnectionPointContainer,
   IID iid_{};  // the interface the object was created for
   InBuffer in_;
   std::deque<Frame> pending_;  // events received and not yet delivered
+  ITypeInfo* typeInfo_ = nullptr;
+  bool askedTypeInfo_ = false;
   std::map<IID, ProxyConnectionPoint*> points_;
   std::map<DWORD, IDispatch*> sinks_;
   friend class ProxyConnectionPoint;

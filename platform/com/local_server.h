@@ -12,6 +12,10 @@
 // neither a server nor a client uses a socket in a folder another user owns or can reach
 // (E_ACCESSDENIED). A server takes over a class's socket file only when nothing answers there.
 //
+// A late-binding client reads the object's type information through the proxy (GetTypeInfo,
+// GetIDsOfNames): the server sends the text of the object's type library once, when first
+// asked (for libraries read with platform/com/type_library.h).
+//
 // A server never waits for a client: what a client has not read yet is queued, and a client
 // that lets more than platform::SendQueueLimit() bytes pile up is disconnected.
 #pragma once

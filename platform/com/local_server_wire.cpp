@@ -167,6 +167,13 @@ std::string Encode(const Frame& f) {
       PutU16(p, static_cast<uint16_t>(f.values.size()));
       for (const Value& v : f.values) PutValue(p, v);
       break;
+    case FrameKind::TypeInfo:
+      break;
+    case FrameKind::TypeInfoText:
+      PutU32(p, static_cast<uint32_t>(f.number));
+      PutGuid(p, f.guid1);
+      PutValue(p, f.values.empty() ? Value{} : f.values[0]);
+      break;
   }
   std::string out;
   PutU32(out, static_cast<uint32_t>(p.size()));
@@ -180,7 +187,7 @@ int Decode(std::string_view buffer, Frame* out, size_t* used) {
   Reader head(buffer.substr(0, 5));
   uint32_t len = head.U32();
   uint8_t kind = head.U8();
-  if (len > kMaxPayload || kind < 1 || kind > static_cast<uint8_t>(FrameKind::Event)) return -1;
+  if (len > kMaxPayload || kind < 1 || kind > static_cast<uint8_t>(FrameKind::TypeInfoText)) return -1;
   if (buffer.size() - 5 < len) return 0;
   Reader r(buffer.substr(5, len));
   Frame f;
@@ -217,6 +224,15 @@ int Decode(std::string_view buffer, Frame* out, size_t* used) {
       f.number = static_cast<int32_t>(r.U32());
       f.cookie = r.U32();
       break;
+    case FrameKind::TypeInfo:
+      break;
+    case FrameKind::TypeInfoText: {
+      f.number = static_cast<int32_t>(r.U32());
+      f.guid1 = r.Guid();
+      Value v;
+      if (r.ReadValue(&v)) f.values.push_back(std::move(v));
+      break;
+    }
   }
   if (!r.ok() || !r.AtEnd()) return -1;
   *out = std::move(f);

@@ -27,6 +27,8 @@ enum class FrameKind : uint8_t {
   Advise = 5,    // iid(16) of the outgoing interface
   Advised = 6,   // i32 result, u32 cookie
   Event = 7,     // i32 dispid, u16 count, values in declaration order
+  TypeInfo = 8,  // (no payload) the object's type information, for a late-binding client
+  TypeInfoText = 9,  // i32 result, guid(16) of the type, one value (a record: its library's text)
 };
 
 enum class Tag : uint8_t { Empty = 0, I2 = 1, I4 = 2, I8 = 3, Record = 4, NullRecord = 5, Text = 6 };
@@ -47,12 +49,12 @@ struct Value {
 
 struct Frame {
   FrameKind kind = FrameKind::Created;
-  GUID guid1{};             // Create: clsid; Advise: iid
+  GUID guid1{};             // Create: clsid; Advise: iid; TypeInfoText: the type
   GUID guid2{};             // Create: iid
-  int32_t number = 0;       // dispid (Call, Event), result (Created, Reply, Advised)
+  int32_t number = 0;       // dispid (Call, Event), result (Created, Reply, Advised, TypeInfoText)
   uint16_t flags = 0;       // Call
   uint32_t cookie = 0;      // Advised
-  std::vector<Value> values;  // Call, Event: arguments; Reply: one result
+  std::vector<Value> values;  // Call, Event: arguments; Reply: one result; TypeInfoText: the text
 };
 
 // The whole frame, length prefix included.

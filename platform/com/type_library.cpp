@@ -252,10 +252,14 @@ class TypeInfo final : public ComObject<ITypeInfo> {
   UINT index_;
 };
 
+// Answered only by TypeLib: the way back from an ITypeLib to its text.
+constexpr IID kIidTypeLibText{0x3F0C2B71, 0x6D1E, 0x4A58, {0x9E, 0x21, 0x47, 0xB3, 0x0D, 0x8C, 0x55, 0x1A}};
+
 class TypeLib final : public ComObject<ITypeLib> {
  public:
-  explicit TypeLib(Library l) : lib_(std::move(l)) {}
+  TypeLib(Library l, std::string text) : lib_(std::move(l)), text_(std::move(text)) {}
   const Library& lib() const { return lib_; }
+  const std::string& text() const { return text_; }
 
   UINT GetTypeInfoCount() override { return static_cast<UINT>(lib_.types.size()); }
   HRESULT GetTypeInfo(UINT index, ITypeInfo** info) override {
@@ -296,7 +300,11 @@ class TypeLib final : public ComObject<ITypeLib> {
   void ReleaseTLibAttr(TLIBATTR* attr) override { delete attr; }
 
  private:
+  HRESULT QueryExtra(REFIID riid, void** ppv) override {
+    return riid == kIidTypeLibText ? AnswerWith(static_cast<ITypeLib*>(this), ppv) : E_NOINTERFACE;
+  }
   Library lib_;
+  std::string text_;
 };
 
 TypeInfo::TypeInfo(TypeLib* lib, UINT index) : lib_(lib), index_(index) { lib_->AddRef(); }
@@ -327,8 +335,17 @@ HRESULT ParseTypeLib(std::string_view text, ITypeLib** lib) {
   *lib = nullptr;
   Library l;
   if (!Parse(text, &l)) return TYPE_E_INVDATAREAD;
-  *lib = new TypeLib(std::move(l));
+  *lib = new TypeLib(std::move(l), std::string(text));
   return S_OK;
+}
+
+bool TypeLibText(ITypeLib* lib, std::string* text) {
+  ITypeLib* ours = nullptr;
+  if (!lib || !text || FAILED(lib->QueryInterface(kIidTypeLibText, reinterpret_cast<void**>(&ours))) || !ours)
+    return false;
+  *text = static_cast<TypeLib*>(ours)->text();
+  ours->Release();
+  return true;
 }
 
 HRESULT LoadTypeLibResource(HMODULE module, UINT id, ITypeLib** lib) {

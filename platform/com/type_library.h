@@ -17,6 +17,7 @@
 // refused whole (TYPE_E_INVDATAREAD), never read in part.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "platform/com/com.h"
@@ -100,5 +101,9 @@ PLATFORM_API HRESULT ParseTypeLib(std::string_view text, ITypeLib** lib);
 // Reads resource TYPELIB `id` of `module` (null: the program). TYPE_E_CANTLOADLIBRARY when the
 // module has no such resource.
 PLATFORM_API HRESULT LoadTypeLibResource(HMODULE module, UINT id, ITypeLib** lib);
+
+// The text a library was read from (false for a library read otherwise), so that the type
+// information of a local server's object can cross to its clients.
+PLATFORM_API bool TypeLibText(ITypeLib* lib, std::string* text);
 
 }  // namespace platform::com

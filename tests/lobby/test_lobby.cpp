@@ -243,12 +243,21 @@ TEST(Lobby, ALobbyThatDiesLetsTheTableGo) {
   EXPECT_TRUE(ended);
 }
 
-TEST(Lobby, TheTableItselfAnswersNoTestMember) {
+TEST(Lobby, TheTableDescribesItsMethodsAndAnswersNoTestMember) {
   ASSERT_EQ(RunTorvane({"-RegServer"}), 0);
   const std::string table = WriteTable("shipped.ini", FullTable(0));
   Child lobby;
   ASSERT_TRUE(lobby.Start(LobbyPath(), {"--table", table}));
   ASSERT_FALSE(lobby.WaitFor("shown").empty());
+  // What a late-binding lobby reads across the process boundary: every method, in order.
+  lobby.Send("typeinfo");
+  std::vector<std::string> methods;
+  for (std::string l = lobby.WaitFor("typeinfo"); l.rfind("typeinfo ", 0) == 0; l = lobby.ReadLine())
+    methods.push_back(l);
+  ASSERT_EQ(methods.size(), 27u);
+  EXPECT_EQ(methods[0], "typeinfo 1 ShowWindow method ShowWindow");
+  EXPECT_EQ(methods[19], "typeinfo 20 Join_Team method Join_Team");
+  EXPECT_EQ(methods[26], "typeinfo 27 SetPageUrl method SetPageUrl");
   lobby.Send("settings");
   EXPECT_EQ(lobby.WaitFor("error"), "error settings unavailable");
   lobby.Send("stop");

@@ -19,6 +19,7 @@
 #include "platform/com/dispatch.h"
 #include "platform/com/local_server.h"
 #include "platform/com/local_server_wire.h"
+#include "platform/com/type_library.h"
 #include "platform/win/registry.h"
 #include "platform/win/testing.h"
 #include "platform/win/window.h"
@@ -51,12 +52,21 @@ struct Seen {
 };
 Seen g_seen;
 
+// The objects' type library, when they have one.
+ITypeLib* g_typeLib = nullptr;
+
 class Obj final : public platform::com::ComObject<IDispatch> {
  public:
   Obj() { ++g_objects; }
   ~Obj() override { --g_objects; }
-  HRESULT GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
-  HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+  HRESULT GetTypeInfoCount(UINT* n) override {
+    if (!g_typeLib) return E_NOTIMPL;
+    *n = 1;
+    return S_OK;
+  }
+  HRESULT GetTypeInfo(UINT, LCID, ITypeInfo** ti) override {
+    return g_typeLib ? g_typeLib->GetTypeInfoOfGuid(::kIid, ti) : E_NOTIMPL;
+  }
   HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
   HRESULT Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* p, VARIANT*, EXCEPINFO*, UINT* err) override {
     if (id == kNestedLoop) {
@@ -555,6 +565,60 @@ TEST_F(LocalServer, AStaleSocketFileIsReplaced) {
   EXPECT_EQ(created, S_OK);
 }
 
+TEST_F(LocalServer, ALateBindingClientReadsTheObjectsTypeInformation) {
+  ITypeLib* lib = nullptr;
+  ASSERT_EQ(platform::com::ParseTypeLib(
+                "library TestLib {11112222-3333-4444-5566-778899AABBCC} 1.4 \"Test 1.4 Type Library\"\n"
+                "interface IOther {AAAA0001-BBBB-CCCC-0102-030405060708} \"IOther Interface\"\n"
+                "interface ITest {5A6B7C8D-3333-4444-0807-060504030201} dual \"ITest Interface\"\n"
+                "method 1 TakeRecord(RECORD* record, short number) \"method TakeRecord\"\n"
+                "method 2 NestedLoop() \"method NestedLoop\"\n",
+                &lib),
+            S_OK);
+  struct Seen {
+    UINT count = 9;
+    std::string doc;
+    DISPID id = 0;
+    HRESULT unknownName = S_OK;
+  };
+  auto read = [&] {
+    Seen s;
+    WithClient([&] {
+      IDispatch* d = nullptr;
+      if (FAILED(platform::com::CreateLocalServerInstance(kClsid, IID_IDispatch, reinterpret_cast<void**>(&d))))
+        return;
+      d->GetTypeInfoCount(&s.count);
+      ITypeInfo* ti = nullptr;
+      if (SUCCEEDED(d->GetTypeInfo(0, 0, &ti)) && ti) {
+        BSTR doc = nullptr;
+        ti->GetDocumentation(1, nullptr, &doc, nullptr, nullptr);
+        s.doc = doc ? platform::com::Cp936FromBstr(doc) : "";
+        SysFreeString(doc);
+        ti->Release();
+      }
+      char16_t name[] = u"takerecord", other[] = u"Missing";
+      LPOLESTR names[] = {name};
+      d->GetIDsOfNames(IID_NULL, names, 1, 0, &s.id);
+      names[0] = other;
+      DISPID none = 0;
+      s.unknownName = d->GetIDsOfNames(IID_NULL, names, 1, 0, &none);
+      d->Release();
+    });
+    return s;
+  };
+  g_typeLib = lib;
+  Seen with = read();
+  g_typeLib = nullptr;
+  Seen without = read();
+  lib->Release();
+  EXPECT_EQ(with.count, 1u);
+  EXPECT_EQ(with.doc, "method TakeRecord");  // of the object's own interface, not the first one
+  EXPECT_EQ(with.id, kTakeRecord);
+  EXPECT_EQ(with.unknownName, DISP_E_UNKNOWNNAME);
+  EXPECT_EQ(without.count, 0u);  // an object without type information has none over there either
+  EXPECT_EQ(without.unknownName, E_NOTIMPL);
+}
+
 // A raw client that creates the object and then sends `calls` calls without reading a reply;
 // answers how many it could send before the server hung up.
 int CallsWithoutReading(Peer& p, int calls) {
@@ -649,6 +713,31 @@ TEST(LocalServerFrames, FramesReadBackAndDamagedOnesAreRefused) {
   extra[0] = 13;
   extra.push_back(0);  // a byte past the last value
   EXPECT_EQ(Decode(extra, &f, &used), -1);
+}
+
+TEST(LocalServerFrames, TypeInformationFramesReadBack) {
+  // The request has no payload; the answer: result 0, the type's guid, a record "ab".
+  const unsigned char ask[] = {0, 0, 0, 0, 8};
+  const unsigned char answer[] = {27, 0, 0, 0, 9, 0, 0, 0, 0,
+                                  0x8D, 0x7C, 0x6B, 0x5A, 0x33, 0x33, 0x44, 0x44, 8, 7, 6, 5, 4, 3, 2, 1,
+                                  4, 2, 0, 0, 0, 'a', 'b'};
+  Frame f;
+  size_t used = 0;
+  ASSERT_EQ(Decode(std::string_view(reinterpret_cast<const char*>(ask), sizeof ask), &f, &used), 1);
+  EXPECT_EQ(f.kind, FrameKind::TypeInfo);
+  EXPECT_EQ(Encode(f), std::string(reinterpret_cast<const char*>(ask), sizeof ask));
+  const std::string bytes(reinterpret_cast<const char*>(answer), sizeof answer);
+  ASSERT_EQ(Decode(bytes, &f, &used), 1);
+  EXPECT_EQ(used, sizeof answer);
+  EXPECT_EQ(f.kind, FrameKind::TypeInfoText);
+  EXPECT_EQ(f.number, 0);
+  EXPECT_EQ(f.guid1, kIid);
+  ASSERT_EQ(f.values.size(), 1u);
+  EXPECT_EQ(f.values[0].bytes, "ab");
+  EXPECT_EQ(Encode(f), bytes);
+  std::string unknown(reinterpret_cast<const char*>(ask), sizeof ask);
+  unknown[4] = 10;  // no such kind
+  EXPECT_EQ(Decode(unknown, &f, &used), -1);
 }
 
 }  // namespace

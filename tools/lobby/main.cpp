@@ -10,12 +10,13 @@
 //   show                             ShowWindow again
 //   settings                         the table's settings (the test variant TorvaneTest only)
 //   accept                           the local player agrees to the waiting invitation (the same)
+//   typeinfo                         what a late-binding lobby reads: the methods' help strings
 //   stop                             lets the table go
 // The end of standard input lets the table go too, unless --wait is given: then the lobby
 // holds the table until the table's process ends by itself.
 //
 // Output lines: "created pid=<n>", "shown", "AgreeOrNot roomno=<r> isagree=<a> joined_id=<j>",
-// "settings-begin" ... "settings-end", "released", "table-exit status=<n>" (or "table-exit
+// "settings-begin" ... "settings-end", "typeinfo <dispid> <name> <help>" ... "typeinfo-end", "released", "table-exit status=<n>" (or "table-exit
 // signal=<n>"), "error <text>".
 #include <poll.h>
 #include <signal.h>
@@ -36,6 +37,7 @@
 #include "platform/base/text.h"
 #include "platform/com/com.h"
 #include "platform/com/dispatch.h"
+#include "platform/com/type_library.h"
 #include "platform/com/local_server.h"
 #include "platform/win/module.h"
 #include "platform/win/registry.h"
@@ -240,6 +242,33 @@ std::string Rest(std::istringstream& in) {
   return b == std::string::npos ? std::string() : r.substr(b);
 }
 
+// The methods of the table's interface as its type information tells them.
+void TypeInfo(IDispatch* disp) {
+  UINT count = 0;
+  ITypeInfo* ti = nullptr;
+  TYPEATTR* attr = nullptr;
+  if (FAILED(disp->GetTypeInfoCount(&count)) || count != 1 || FAILED(disp->GetTypeInfo(0, 0, &ti)) || !ti ||
+      FAILED(ti->GetTypeAttr(&attr))) {
+    if (ti) ti->Release();
+    Out("error no type information");
+    return;
+  }
+  for (UINT i = 0; i < attr->cFuncs; ++i) {
+    FUNCDESC* fd = nullptr;
+    if (FAILED(ti->GetFuncDesc(i, &fd))) continue;
+    BSTR name = nullptr, doc = nullptr;
+    ti->GetDocumentation(fd->memid, &name, &doc, nullptr, nullptr);
+    Out("typeinfo " + std::to_string(fd->memid) + " " + platform::com::Cp936FromBstr(name) + " " +
+        platform::com::Cp936FromBstr(doc));
+    SysFreeString(name);
+    SysFreeString(doc);
+    ti->ReleaseFuncDesc(fd);
+  }
+  ti->ReleaseTypeAttr(attr);
+  ti->Release();
+  Out("typeinfo-end");
+}
+
 void Describe(IDispatch* disp) {
   VARIANT result{};
   HRESULT hr = platform::com::DispInvoke(disp, DISPID_TestDescribeSettings, DISPATCH_METHOD, {}, &result);
@@ -287,6 +316,8 @@ bool Command(const std::string& line, IStartGame* game) {
     Out("shown");
   } else if (cmd == "settings") {
     Describe(game);
+  } else if (cmd == "typeinfo") {
+    TypeInfo(game);
   } else if (cmd == "accept") {
     platform::com::DispInvoke(game, DISPID_TestAcceptJoin, DISPATCH_METHOD, {}, nullptr);
   } else {
