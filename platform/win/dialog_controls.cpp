@@ -301,6 +301,7 @@ namespace platform::win::detail {
 WNDPROC StandardControlProc(const std::string& className) {
   if (platform::EqualsNoCase(className, "Button")) return ButtonProc;
   if (platform::EqualsNoCase(className, "Static")) return StaticProc;
+  if (platform::EqualsNoCase(className, "ListBox")) return ListBoxProc;
   return nullptr;
 }
 
