@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <random>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -106,6 +108,41 @@ TEST_F(MapsStylesTest, MissingFilesGiveEmptyListsAndStylesKeepTheFileOrder) {
   EXPECT_STREQ(styles[1].name, "青瓷");
   EXPECT_STREQ(styles[2].name, "2");
   EXPECT_EQ(styles[2].preview, nullptr);
+}
+
+// Damaged files: random lines of sections, keys and values. Whatever they hold, every map
+// kept fits the board and has only cell values 0 to 15.
+TEST_F(MapsStylesTest, DamagedListFilesGiveOnlyMapsThatFit) {
+  std::mt19937 rng(20261219);
+  const char* keys[] = {"num", "id", "rows", "cols", "name", "map"};
+  for (int round = 0; round < 40; ++round) {
+    std::string text = "[num]\nnum=" + std::to_string(static_cast<int>(rng() % 12) - 2) + "\n";
+    for (int line = 0; line < 60; ++line) {
+      switch (rng() % 4) {
+        case 0: text += "[" + std::to_string(rng() % 10) + "]\n"; break;
+        case 1: text += std::string(keys[rng() % 6]) + "=" + std::to_string(static_cast<int>(rng() % 40) - 5) + "\n"; break;
+        case 2: {
+          std::string v;
+          for (unsigned n = rng() % 300; n > 0; --n) v.push_back(static_cast<char>(rng() % 94 + 33));
+          text += std::string(keys[rng() % 6]) + "=" + v + "\n";
+          break;
+        }
+        default: for (unsigned n = rng() % 40; n > 0; --n) text.push_back(static_cast<char>(rng() % 256)); text += "\n";
+      }
+    }
+    std::vector<MapInfo> maps;
+    LoadMaps(Write("map.txt", text), &maps);
+    for (const MapInfo& m : maps) {
+      ASSERT_GE(m.rows, 1);
+      ASSERT_GE(m.cols, 1);
+      ASSERT_LE(m.rows * m.cols, kMapCells);
+      for (int16_t c : m.cells) ASSERT_TRUE(c >= 0 && c <= 15) << round;
+      ASSERT_LT(std::strlen(m.name), sizeof m.name);
+    }
+    std::vector<StyleInfo> styles;
+    LoadStyles(link_ + "\\map.txt", &styles);
+    for (const StyleInfo& st : styles) ASSERT_LT(std::strlen(st.name), sizeof st.name);
+  }
 }
 
 TEST_F(MapsStylesTest, EveryBoardGetsTheStylesSheetsAndOnlyTheOwnBoardTheAnimations) {
