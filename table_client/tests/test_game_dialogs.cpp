@@ -48,11 +48,12 @@ class RecordingMapTable : public MapDialogHost {
   std::vector<int32_t> choices;
 };
 
-// The dialog with a recording board in a plain preview window, or with none.
+// The dialog with a recording board (which outlives it) in a plain preview window, or with none.
 class TestMapDialog : public CMapInfoDlg {
  public:
-  TestMapDialog(MapDialogHost* table, bool withBoard) : CMapInfoDlg(table), withBoard_(withBoard) {}
-  FakeLinkBoard board;
+  TestMapDialog(MapDialogHost* table, FakeLinkBoard& board, bool withBoard = true)
+      : CMapInfoDlg(table), board(board), withBoard_(withBoard) {}
+  FakeLinkBoard& board;
 
  protected:
   bool CreatePreviewBoard(ILinkAgainPtr* out, HWND* window) override {
@@ -85,10 +86,11 @@ class MapDialog : public DialogFixture {
     t::Click(list, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
   }
   RecordingMapTable host;
+  FakeLinkBoard board;
 };
 
 TEST_F(MapDialog, CreationSetsUpThePreviewBoardAndListsTheMapsInOrder) {
-  TestMapDialog d(&host, true);
+  TestMapDialog d(&host, board);
   ASSERT_TRUE(d.Create(table));
   EXPECT_FALSE(IsWindowVisible(d.GetSafeHwnd()));
   EXPECT_EQ(d.board.Names(), (std::vector<std::string>{"InitTable", "SetBkColor", "InitBorderImage", "InitSmallCardImage"}));
@@ -118,7 +120,7 @@ TEST_F(MapDialog, EachShowingGivesOneAnswer) {
       {"EscIsCancel", 1, false, "esc", -1},
       {"SixtySecondsWithoutAnswerIsZero", 2, false, "time", 0},
   };
-  TestMapDialog d(&host, true);
+  TestMapDialog d(&host, board);
   ASSERT_TRUE(d.Create(table));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -160,7 +162,7 @@ TEST_F(MapDialog, EachShowingGivesOneAnswer) {
 }
 
 TEST_F(MapDialog, SelectingAMapShowsItOnThePreviewBoard) {
-  TestMapDialog d(&host, true);
+  TestMapDialog d(&host, board);
   ASSERT_TRUE(d.Create(table));
   d.ShowAt(table);
   EXPECT_EQ(ChildRect(d.GetPreviewWindow()), (RECT{20, 20, 120, 120}));
@@ -180,7 +182,7 @@ TEST_F(MapDialog, SelectingAMapShowsItOnThePreviewBoard) {
 }
 
 TEST_F(MapDialog, WithoutAPreviewBoardTheListStaysEmptyAndOkSendsMinusOne) {
-  TestMapDialog d(&host, false);
+  TestMapDialog d(&host, board, false);
   ASSERT_TRUE(d.Create(table));
   d.ShowAt(table);
   EXPECT_EQ(SendMessageA(Item(d, IDC_ITEM_LIST), LB_GETCOUNT, 0, 0), 0);
@@ -193,7 +195,7 @@ TEST_F(MapDialog, WithoutAPreviewBoardTheListStaysEmptyAndOkSendsMinusOne) {
 
 TEST_F(MapDialog, TheDialogStandsCentredOverTheTableWindow) {
   MoveWindow(table, 40, 30, 700, 500, TRUE);  // at (140, 80) on the screen
-  TestMapDialog d(&host, true);
+  TestMapDialog d(&host, board);
   ASSERT_TRUE(d.Create(table));
   d.ShowAt(table);
   RECT r = WindowRect(d.GetSafeHwnd());
