@@ -97,15 +97,18 @@ void CPtbPokeGameManager::ReadSoundSetting() {
   m_nSound = static_cast<int32_t>(n);
 }
 
-void CPtbPokeGameManager::WriteSoundSetting() {
+void CPtbPokeGameManager::WriteSoundSetting() { StoreSoundSetting(m_nSound); }
+
+bool CPtbPokeGameManager::StoreSoundSetting(int32_t sound) {
   HKEY key = nullptr;
   if (RegCreateKeyExA(HKEY_CURRENT_USER, kSoundSettingKey, 0, nullptr, REG_OPTION_NON_VOLATILE,
                       KEY_SET_VALUE | KEY_QUERY_VALUE, nullptr, &key, nullptr) != ERROR_SUCCESS)
-    return;
+    return false;
   char text[16];
-  std::snprintf(text, sizeof text, "%d", m_nSound);
+  std::snprintf(text, sizeof text, "%d", sound);
   RegSetValueExA(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(text), static_cast<DWORD>(std::strlen(text) + 1));
   RegCloseKey(key);
+  return true;
 }
 
 void CPtbPokeGameManager::GiveSocketToTable(CPtbPokeSalonImp* table, IDispatch* socket) {

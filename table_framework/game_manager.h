@@ -80,6 +80,9 @@ class CPtbPokeGameManager {
   void SetSeatCount(int16_t seatCount);
   void ReadSoundSetting();
   void WriteSoundSetting();
+  // Stores a sound switch as the key's default value ("%d" text), creating the key when it is
+  // missing; false when the key can be neither opened nor created.
+  static bool StoreSoundSetting(int32_t sound);
 
   // Tests and the table window hand a socket object of their own (a counted reference).
   void AttachSocket(IDispatch* socket);

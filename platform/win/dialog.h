@@ -29,7 +29,7 @@ constexpr LRESULT BST_UNCHECKED = 0, BST_CHECKED = 1, BST_PUSHED = 0x4, BST_FOCU
 // ---- Static controls --------------------------------------------------------------------------------
 constexpr DWORD SS_LEFT = 0x0, SS_CENTER = 0x1, SS_RIGHT = 0x2, SS_ICON = 0x3, SS_BLACKRECT = 0x4,
                 SS_WHITERECT = 0x6, SS_SIMPLE = 0xB, SS_OWNERDRAW = 0xD, SS_BITMAP = 0xE, SS_TYPEMASK = 0x1F,
-                SS_NOTIFY = 0x100, SS_CENTERIMAGE = 0x200;
+                SS_REALSIZECONTROL = 0x40, SS_NOTIFY = 0x100, SS_CENTERIMAGE = 0x200;
 constexpr UINT STM_SETIMAGE = 0x0172, STM_GETIMAGE = 0x0173;
 constexpr WPARAM IMAGE_BITMAP = 0, IMAGE_ICON = 1;
 

@@ -267,6 +267,12 @@ LRESULT CALLBACK StaticProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     case STM_SETIMAGE: {
       HANDLE old = GetPropA(h, kStaticImage);
       SetPropA(h, kStaticImage, reinterpret_cast<HANDLE>(lParam));
+      // A bitmap picture takes the size of its bitmap unless it keeps its own.
+      DWORD style = static_cast<DWORD>(GetWindowLongA(h, GWL_STYLE));
+      BITMAP bm{};
+      if ((style & SS_TYPEMASK) == SS_BITMAP && !(style & (SS_CENTERIMAGE | SS_REALSIZECONTROL)) && lParam &&
+          GetObjectA(reinterpret_cast<HGDIOBJ>(lParam), sizeof bm, &bm))
+        SetWindowPos(h, nullptr, 0, 0, bm.bmWidth, bm.bmHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
       InvalidateRect(h, nullptr, TRUE);
       return reinterpret_cast<LRESULT>(old);
     }
@@ -301,6 +307,7 @@ namespace platform::win::detail {
 WNDPROC StandardControlProc(const std::string& className) {
   if (platform::EqualsNoCase(className, "Button")) return ButtonProc;
   if (platform::EqualsNoCase(className, "Static")) return StaticProc;
+  if (platform::EqualsNoCase(className, "ListBox")) return ListBoxProc;
   return nullptr;
 }
 

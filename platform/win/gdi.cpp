@@ -211,6 +211,21 @@ HBITMAP LoadBitmapA(HINSTANCE inst, LPCSTR name) {
   return static_cast<HBITMAP>(Add(std::move(o)));
 }
 
+namespace platform::win::detail {
+
+HBITMAP BitmapFromFileBytes(std::string bytes) {
+  int width = 0, height = 0;
+  if (!platform::win::PictureSize(bytes, &width, &height)) return nullptr;
+  auto o = std::make_shared<GdiObject>();
+  o->kind = Kind::Bitmap;
+  o->bytes = std::move(bytes);
+  o->width = width;
+  o->height = height;
+  return static_cast<HBITMAP>(Add(std::move(o)));
+}
+
+}  // namespace platform::win::detail
+
 HBITMAP CreateCompatibleBitmap(HDC, int width, int height) {
   if (width <= 0 || height <= 0 || static_cast<int64_t>(width) * height > (1 << 26)) return nullptr;
   auto o = std::make_shared<GdiObject>();

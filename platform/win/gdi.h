@@ -152,6 +152,15 @@ struct TEXTMETRICA {
 using TEXTMETRIC = TEXTMETRICA;
 PLATFORM_API BOOL GetTextMetricsA(HDC dc, TEXTMETRICA* out);
 
+// Pictures from files (gdi_files.cpp). LoadImageA takes IMAGE_BITMAP only: with
+// LR_LOADFROMFILE `name` is a BMP or PNG file (cp936, Windows form), else a bitmap resource of
+// `inst`; the size arguments and the other flags are not honoured. Null when nothing loads.
+constexpr UINT LR_DEFAULTCOLOR = 0x0, LR_LOADFROMFILE = 0x10, LR_CREATEDIBSECTION = 0x2000;
+PLATFORM_API HANDLE LoadImageA(HINSTANCE inst, LPCSTR name, UINT type, int cx, int cy, UINT flags);
+// The dotted focus rectangle: every other pixel of the rectangle's edge inverted, so a second
+// call with the same rectangle takes it away again.
+PLATFORM_API BOOL DrawFocusRect(HDC dc, const RECT* rect);
+
 namespace platform::win {
 
 // What a font handle describes (face cp936, height as given: negative = character height in
@@ -192,3 +201,4 @@ PLATFORM_API void MarkDcChanged(HDC dc);
 #define CreateFontIndirect CreateFontIndirectA
 #define GetObject GetObjectA
 #define LoadBitmap LoadBitmapA
+#define LoadImage LoadImageA

@@ -103,6 +103,10 @@ bool DialogKeyHook(HWND target, UINT vk, LPARAM lParam);
 bool DragMouseHook(UINT msg, POINT screen);
 void BeginCaptionDrag(HWND hwnd, POINT screen);
 WNDPROC StandardControlProc(const std::string& className);
+LRESULT CALLBACK ListBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam);  // list_box.cpp
+
+// A bitmap handle over the bytes of a BMP or PNG file (null when the header is not one).
+HBITMAP BitmapFromFileBytes(std::string bytes);
 
 // Cursors and icons (GDI handle table).
 HICON MakeCursorObject(HINSTANCE module, int resId, const std::string& name, const std::string& bytes, bool shared);

@@ -1,0 +1,38 @@
+// MFC-shaped wrappers of the standard controls a dialog holds: CButton (check state, style)
+// and CListBox (strings and the selection). They are CWnd objects, attached to a dialog's
+// control with SubclassDlgItem or to any window with SubclassWindow; every call is a message
+// to the control.
+#pragma once
+
+#include <string>
+
+#include "platform/win/afxwin.h"
+#include "platform/win/list_box.h"
+
+class CButton : public CWnd {
+ public:
+  int GetCheck() const { return static_cast<int>(::SendMessageA(m_hWnd, BM_GETCHECK, 0, 0)); }
+  void SetCheck(int check) { SendMessage(BM_SETCHECK, static_cast<WPARAM>(check), 0); }
+  UINT GetState() const { return static_cast<UINT>(::SendMessageA(m_hWnd, BM_GETSTATE, 0, 0)); }
+  UINT GetButtonStyle() const { return GetStyle() & 0xFFu; }
+
+  // The owner-drawn look; called for WM_DRAWITEM that the parent reflects to the button.
+  virtual void DrawItem(LPDRAWITEMSTRUCT) {}
+};
+
+class CListBox : public CWnd {
+ public:
+  int AddString(const char* text) { return static_cast<int>(SendMessage(LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text))); }
+  int GetCount() const { return static_cast<int>(::SendMessageA(m_hWnd, LB_GETCOUNT, 0, 0)); }
+  int GetCurSel() const { return static_cast<int>(::SendMessageA(m_hWnd, LB_GETCURSEL, 0, 0)); }
+  int SetCurSel(int row) { return static_cast<int>(SendMessage(LB_SETCURSEL, static_cast<WPARAM>(row), 0)); }
+  void ResetContent() { SendMessage(LB_RESETCONTENT, 0, 0); }
+  std::string GetText(int row) const {
+    LRESULT n = ::SendMessageA(m_hWnd, LB_GETTEXTLEN, static_cast<WPARAM>(row), 0);
+    if (n < 0) return {};
+    std::string s(static_cast<size_t>(n) + 1, '\0');
+    ::SendMessageA(m_hWnd, LB_GETTEXT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(s.data()));
+    s.resize(static_cast<size_t>(n));
+    return s;
+  }
+};
