@@ -109,8 +109,7 @@ TEST(TableServerProgram, ServesATableAndObeysItsControlLines) {
   EXPECT_EQ(server.LineStarting("recv 1 code=3011"), "recv 1 code=3011 length=17 stamp=71");
 
   server.Write("3041 31 2");
-  ASSERT_TRUE(table.Read(f));
-  EXPECT_EQ(f.code, 3041);
+  ASSERT_TRUE(table.ReadCode(3041, f));
   EXPECT_EQ(wire::GetU16(f.body.data(), 16), 2);
 
   server.Write("3999");
