@@ -93,6 +93,7 @@ LinkGame::LinkGame(TableServer& server, LinkGameOptions options)
 void LinkGame::SeatComputers(const std::vector<ServerPerson>& computers) {
   for (const ServerPerson& p : computers) {
     if (!SeatValid(p.seat)) continue;
+    if (m_server.Table().FindInRoster(p.id) == nullptr) m_server.Table().AddToRoster(p);
     m_server.Table().Enter(p.id, m_options.desk, p.seat, TableModel::kNoWatchNumber);
     m_seats[p.seat].computer = true;
     m_seats[p.seat].computerId = p.id;

@@ -18,6 +18,7 @@ class TableModel {
   void SetSeatCount(int seats) { m_seatCount = seats; }
   // Persons known before they enter.
   void SetRoster(std::vector<ServerPerson> roster) { m_roster = std::move(roster); }
+  void AddToRoster(const ServerPerson& person) { m_roster.push_back(person); }
   const ServerPerson* FindInRoster(uint32_t id) const;
 
   // A person enters (or enters again): a watch number of -1 (none) makes a player (status

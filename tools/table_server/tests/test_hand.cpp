@@ -210,4 +210,24 @@ TEST(Maps, ReadsTheDialogsListAndSkipsWhatCannotBeALayout) {
   EXPECT_TRUE(ReadMaps(path).empty());
 }
 
+// The lobby's default table, as the server reads it: the local player and two computers.
+TEST(Description, TheDefaultTableGivesTwoComputerPlayers) {
+  const char* dir = std::getenv("TORVANE_GAME_DIR");
+  TableDescription d;
+  std::string error;
+  ASSERT_TRUE(ReadTableDescription(std::string(dir ? dir : ".") + "/table.ini", d, &error)) << error;
+  EXPECT_EQ(d.seats, 6);
+  EXPECT_EQ(d.desk, 1);
+  ASSERT_EQ(d.persons.size(), 3u);
+  EXPECT_FALSE(d.persons[0].computer);
+  EXPECT_EQ(d.persons[0].watchno, -1);
+  EXPECT_EQ(d.persons[0].username, "玩家一");  // in the system's code page, as sent
+  for (size_t i : {1u, 2u}) {
+    EXPECT_TRUE(d.persons[i].computer);
+    EXPECT_EQ(d.persons[i].seat, static_cast<int16_t>(i));
+    EXPECT_EQ(d.persons[i].status, 4);
+  }
+  EXPECT_FALSE(ReadTableDescription("/nonexistent/table.ini", d, &error));
+}
+
 }  // namespace

@@ -208,6 +208,39 @@ TEST_F(Members, ComingsAndGoingsAreAnnounced) {
   EXPECT_EQ(wire::GetU32(f.body.data(), 0), 1001u);
 }
 
+// The avatar list goes before the login answer: the table makes items from it only for
+// persons that have none, and the login answer gives everybody else the default.
+TEST_F(HandFixture, TheAvatarListComesBeforeTheLoginAnswer) {
+  ServerPerson cpu = Computer(2002, 1);
+  cpu.picture = "robot.gif";
+  ServerPerson me;
+  me.id = 1001;
+  me.username = "me";
+  me.picture = "a_very_long_picture_name_that_is_cut_to_fit_its_field.png";
+  Start({cpu});
+  server->Table().SetRoster({me});
+  FakeTable t(server->Port(), server.get());
+  t.EnterTable(1001, kDesk, 0);
+  SeenFrame f;
+  ASSERT_TRUE(t.Read(f));
+  ASSERT_EQ(f.code, 3110);
+  EXPECT_EQ(f.stamp, 0u);
+  ASSERT_EQ(f.body.size(), 2 * server_body::kAvatarRecordSize);
+  EXPECT_EQ(wire::GetU32(f.body.data(), 0), 2002u);
+  EXPECT_STREQ(reinterpret_cast<const char*>(f.body.data() + 100), "robot.gif");
+  EXPECT_EQ(wire::GetU32(f.body.data(), 176), 1001u);
+  const std::string cut(reinterpret_cast<const char*>(f.body.data() + 176 + 100), 39);
+  EXPECT_EQ(cut, me.picture.substr(0, 39));
+  EXPECT_EQ(f.body[176 + 139], 0);
+  ASSERT_TRUE(t.Read(f));
+  EXPECT_EQ(f.code, 3010);
+  // The snapshot names the roster's person as the roster has it.
+  ASSERT_TRUE(t.ReadCode(3106, f));
+  ASSERT_EQ(f.body.size(), 2 * server_body::kPersonRecordSize);
+  EXPECT_STREQ(reinterpret_cast<const char*>(f.body.data() + 4), "cpu2002");
+  EXPECT_STREQ(reinterpret_cast<const char*>(f.body.data() + 256 + 4), "me");
+}
+
 TEST_F(HandFixture, ATableThatComesBackIsToldWhereTheHandStands) {
   Start({Computer(2002, 1)});
   SeenFrame f;
