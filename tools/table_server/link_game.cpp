@@ -146,6 +146,7 @@ bool LinkGame::AnotherConnection(const TableConnection& conn) {
 
 void LinkGame::OnBeforeLogin(TableConnection& conn) {
   if (conn.desk != m_options.desk) return;
+  conn.returning = std::find(m_seen.begin(), m_seen.end(), conn.personId) != m_seen.end();
   // The table makes avatar items from the list only for persons without one, and the login
   // answer makes default items for everybody left: the list goes first.
   std::vector<uint8_t> avatars = server_body::AvatarList(m_server.Table().PersonsAtDesk(conn.desk));
@@ -161,7 +162,7 @@ void LinkGame::OnAfterLogin(TableConnection& conn) {
     else
       ToOthers(conn, 3107, server_body::PersonSnapshot({*p}));
   }
-  const bool returning = std::find(m_seen.begin(), m_seen.end(), conn.personId) != m_seen.end();
+  const bool returning = conn.returning;
   if (!returning) m_seen.push_back(conn.personId);
 
   switch (m_phase) {

@@ -427,7 +427,8 @@ void TableServer::OnEnterTable(TableConnection& conn, const ReceivedFrame& frame
   if (m_options.loginEcho) {
     const uint16_t snapshotCode = 3106;
     Send(conn, snapshotCode, server_body::PersonSnapshot(m_table.PersonsAtDesk(conn.desk)));
-    const uint16_t state = person.status == TableModel::kStatusPlaying ? 1 : 3;
+    const bool player = person.status == TableModel::kStatusPlaying;
+    const uint16_t state = player ? (conn.returning ? 2 : 1) : 3;
     Send(conn, EnterStateMessage::kCode, server_body::EnterState(conn.personId, 0, state));
   }
   if (m_afterLogin && conn.fd >= 0) m_afterLogin(conn);

@@ -79,7 +79,9 @@ struct TableConnection {
   bool entered = false;   // 3001 received
   bool loggedIn = false;  // 3010 sent
   bool silent = false;    // sends nothing at all
-  bool announced = false; // the others were told that this person entered
+  // The person was at the table before (set by the before-login hook): a player is then
+  // reported waiting (state 2) in 3002, which makes the table wait for the game's resume.
+  bool returning = false;
   uint32_t sessionValue = 0;
   uint32_t sendCounter = 0;
   bool haveStamp = false;

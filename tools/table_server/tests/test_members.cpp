@@ -248,8 +248,11 @@ TEST_F(HandFixture, ATableThatComesBackIsToldWhereTheHandStands) {
     auto first = Join(1001, 0);
     ASSERT_TRUE(ReadGame(*first, 601, f));
   }
-  // Back before any hand: the ready states, the computer's seat ready.
-  auto t = Join(1001, 0);
+  // Back before any hand: reported waiting, then the ready states, the computer's seat ready.
+  auto t = std::make_unique<FakeTable>(server->Port(), server.get());
+  t->EnterTable(1001, kDesk, 0);
+  ASSERT_TRUE(t->ReadCode(3002, f));
+  EXPECT_EQ(f.body, (std::vector<uint8_t>{0, 0, 0x03, 0xE9, 0, 0, 0, 2}));
   ASSERT_TRUE(ReadGame(*t, 650, f));
   EXPECT_EQ(f.body, (std::vector<uint8_t>{0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0}));
   Ready(*t, 0);
