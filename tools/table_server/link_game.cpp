@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdlib>
 
 #include "table_client/game_messages.h"
 #include "table_framework/chat_messages.h"
