@@ -211,7 +211,10 @@ void LinkGame::OnLeave(TableConnection& conn, const ReceivedFrame& frame) {
   if (!conn.loggedIn) return;
   if (IsPlayer(conn)) {
     if (SeatValid(conn.seat)) m_seats[conn.seat].ready = false;
-    ToOthers(conn, framework_code::kLeaveTable, server_body::LeaveTable(id, conn.seat, 0));
+    // The others' tables end the game with the reason: 1 a forced leave, 0 a normal one.
+    const bool forced = frame.code == framework_code::kLeaveTable && frame.body.size() >= 8 &&
+                        wire::GetU16(frame.body.data(), 6) != 0;
+    ToOthers(conn, framework_code::kLeaveTable, server_body::LeaveTable(id, conn.seat, forced ? 1 : 0));
   } else {
     ToOthers(conn, framework_code::kWatcherLeave, server_body::WatcherLeave(id, conn.seat, conn.watchno));
   }

@@ -195,9 +195,10 @@ TEST_F(Members, ComingsAndGoingsAreAnnounced) {
   EXPECT_NE(server->Command("chat-ban 4242 on"), "");
   EXPECT_NE(server->Command("referee-enter x judge"), "");
 
-  // A player who says he leaves is announced as leaving.
+  // A player who says he leaves is announced as leaving, forced or not.
   LeaveTableMessage leave;
   leave.person_id = 1001;
+  leave.flag = 1;
   TableFrameBuffer frame;
   leave.Pack(frame, nullptr);
   FakeTable other(server->Port(), server.get());
@@ -205,7 +206,7 @@ TEST_F(Members, ComingsAndGoingsAreAnnounced) {
   ASSERT_TRUE(other.ReadCode(3002, f));
   a.table->SendFrame(frame);
   ASSERT_TRUE(other.ReadCode(framework_code::kLeaveTable, f));
-  EXPECT_EQ(wire::GetU32(f.body.data(), 0), 1001u);
+  EXPECT_EQ(f.body, (std::vector<uint8_t>{0, 0, 0x03, 0xE9, 0, 0, 0, 1}));
 }
 
 // The avatar list goes before the login answer: the table makes items from it only for
