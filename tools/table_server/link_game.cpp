@@ -360,6 +360,8 @@ void LinkGame::Deal(int mapIndex) {
 
 // ---- moves ----
 
+// Removes two alike tiles from the seat's board, as the seat's table removed them; answers
+// whether they link by the board's rule (false also when nothing was removed).
 bool LinkGame::ApplyPair(int seat, uint32_t first, uint32_t second) {
   LinkBoard& board = m_seats[seat].board;
   const NodeEntry a = UnpackNode(first);
