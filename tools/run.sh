@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The main job: sets up, builds, registers the table client and the control modules in the
-# per-user registry and has the lobby stand-in start it as a local server and open the
+# per-user registry, starts the table-server stand-in with the default table's computer
+# players and has the lobby stand-in start the table client as a local server and open the
 # default table (build/game/table.ini, from assets/resources/table.ini).
 #
 #   tools/run.sh [lobby options...]   the lobby (see tools/lobby/README.md); type "stop" or end
@@ -20,4 +21,10 @@ if [ "${1:-}" = "--board" ]; then
 fi
 "$game/Torvane" -RegServer
 "$game/regsvr" PtbControls.so link.so Pavolet.so
-exec "$game/lobby" --table "$game/table.ini" "$@"
+# The table-server stand-in on the table's port plays the computer players of the table; it
+# ends with the lobby (stopped by its process id). Its lines go to build/game/table_server.log.
+port=$(sed -n 's/^port=//p' "$game/table.ini" | head -n 1)
+"$game/table_server" --port "${port:-7100}" --table "$game/table.ini" </dev/null >"$game/table_server.log" 2>&1 &
+server=$!
+trap 'kill "$server" 2>/dev/null || true' EXIT
+"$game/lobby" --table "$game/table.ini" "$@"

@@ -201,7 +201,7 @@ class TestTable : public CPtbPokeSalonImp {
     p->seatno = seat;
     p->status = status;
     p->deskno = desk;
-    p->watchno = status == kPersonStatusWatching ? 1 : 0;
+    p->watchno = status == kPersonStatusWatching ? 1 : -1;  // a player has no watch number
     persons.push_back(std::move(p));
     return persons.back().get();
   }

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "lobby_process.h"
+#include "platform/base/text.h"
 #include "platform/win/registry.h"
 
 namespace {
@@ -300,3 +301,31 @@ TEST(Lobby, RegistrationSwitchesAndAStartByHand) {
 }
 
 }  // namespace
+
+// The default table: the local player and two computer players; --watch seats the local
+// person as a watcher of the seat it names.
+TEST(Lobby, TheDefaultTableAndTheWatchSwitch) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* persons;
+  } cases[] = {
+      {{}, "1001,玩家一,4,1,0;1002,电脑二,4,1,1;1003,电脑三,4,1,2"},
+      {{"--watch", "1"}, "1001,玩家一,5,1,1;1002,电脑二,4,1,1;1003,电脑三,4,1,2"},
+      {{"--watch"}, "1001,玩家一,5,1,0;1002,电脑二,4,1,1;1003,电脑三,4,1,2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.size());
+    std::vector<std::string> args{"--table", GameDir() + "/table.ini"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    Child lobby;
+    ASSERT_TRUE(lobby.Start(LobbyPath(), args));
+    ASSERT_FALSE(lobby.WaitFor("shown").empty());
+    auto s = Settings(lobby);
+    // The settings come as UTF-8, the literals are in the system's code page.
+    EXPECT_EQ(platform::Utf8ToCp936(s["person"]), c.persons);
+    EXPECT_EQ(s["me"], "1001");
+    lobby.Send("stop");
+    EXPECT_EQ(lobby.WaitFor("table-exit"), "table-exit status=0");
+    EXPECT_EQ(lobby.Wait(), 0);
+  }
+}

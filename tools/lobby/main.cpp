@@ -1,7 +1,10 @@
 // The lobby stand-in: starts the table client as a local COM server, hands it one table from a
 // table description (an INI file), shows the table and prints every AgreeOrNot it raises.
 //
-//   lobby [--table FILE] [--wait]
+//   lobby [--table FILE] [--wait] [--watch [SEAT]]
+//
+// --watch seats the local person as a watcher (status 5, watch number 0) of its own seat or
+// of SEAT, whatever the table description says of it.
 //
 // Lines on standard input, for tests and people:
 //   join <username> <joined_id>      Join_Team
@@ -47,6 +50,8 @@
 namespace {
 
 std::string g_table;  // Linux path of the table description
+bool g_watch = false;  // the local person watches
+int g_watchSeat = -1;  // the seat watched; -1: the person's own
 
 void Out(const std::string& line) {
   std::fputs((line + "\n").c_str(), stdout);
@@ -222,10 +227,19 @@ void SetUpTable(IStartGame* game) {
     game->AddLevelInfo(&s);
   }
   // Persons, then the local one.
+  const std::string me = Ini("table", "me", "");
+  const bool byId = HasKey("table", "my_id");
+  const uint32_t myId = static_cast<uint32_t>(IniInt("table", "my_id"));
   for (int i = 1; i <= 64; ++i) {
     std::string sec = "person" + std::to_string(i);
     if (!HasKey(sec.c_str(), "id")) break;
     PERSON p = PersonFrom(sec);
+    const bool local = byId ? p.id == myId : (!me.empty() && me == p.username);
+    if (g_watch && local) {
+      p.status = 5;
+      p.watchno = 0;
+      if (g_watchSeat >= 0) p.seatno = static_cast<int16_t>(g_watchSeat);
+    }
     game->AddPerson(&p);
   }
   if (HasKey("table", "me")) {
@@ -348,8 +362,12 @@ int main(int argc, char** argv) {
       table = argv[++i];
     } else if (a == "--wait") {
       wait = true;
+    } else if (a == "--watch") {
+      g_watch = true;
+      if (i + 1 < argc && argv[i + 1][0] >= '0' && argv[i + 1][0] <= '9') g_watchSeat = std::atoi(argv[++i]);
+      if (g_watchSeat > 63) g_watchSeat = -1;
     } else {
-      std::fprintf(stderr, "usage: lobby [--table FILE] [--wait]\n");
+      std::fprintf(stderr, "usage: lobby [--table FILE] [--wait] [--watch [SEAT]]\n");
       return 2;
     }
   }

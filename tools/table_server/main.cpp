@@ -1,7 +1,8 @@
 // table_server: the table-server stand-in as a program. Control lines on stdin, one reply
 // line per command that fails ("error: ..."); everything the server says on stdout.
 //   table_server [--port N] [--seats N] [--session-value V] [--send-counter C]
-//                [--first-stamp S] [--no-login-echo]
+//                [--first-stamp S] [--no-login-echo] [--table FILE] [--maps FILE]
+//                [--pace MS] [--seed N]
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +10,8 @@
 #include <string>
 #include <unistd.h>
 
+#include "tools/table_server/link_game.h"
+#include "tools/table_server/table_description.h"
 #include "tools/table_server/table_server.h"
 
 namespace {
@@ -25,8 +28,19 @@ bool ParseU32(const char* s, uint32_t& out) {
 int Usage() {
   std::fprintf(stderr,
                "usage: table_server [--port N] [--seats N] [--session-value V] [--send-counter C]\n"
-               "                    [--first-stamp S] [--no-login-echo]\n");
+               "                    [--first-stamp S] [--no-login-echo] [--table FILE] [--maps FILE]\n"
+               "                    [--pace MS] [--seed N]\n");
   return 2;
+}
+
+// The folder of this program (the game folder).
+std::string ProgramFolder() {
+  char buf[4096];
+  const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n <= 0) return ".";
+  std::string p(buf, static_cast<size_t>(n));
+  const size_t cut = p.rfind('/');
+  return cut == std::string::npos ? "." : p.substr(0, cut);
 }
 
 void Print(const std::string& line) {
@@ -39,6 +53,9 @@ void Print(const std::string& line) {
 
 int main(int argc, char** argv) {
   TableServerOptions options;
+  LinkGameOptions game;
+  std::string tableFile;
+  std::string mapsFile = ProgramFolder() + "/link/map.txt";
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     uint32_t v = 0;
@@ -60,13 +77,40 @@ int main(int argc, char** argv) {
       options.firstStamp = v;
     } else if (a == "--no-login-echo") {
       options.loginEcho = false;
+    } else if (a == "--table" && i + 1 < argc) {
+      tableFile = argv[++i];
+    } else if (a == "--maps" && i + 1 < argc) {
+      mapsFile = argv[++i];
+    } else if (a == "--pace") {
+      if (!value() || v == 0 || v > 3600000) return Usage();
+      game.paceMs = static_cast<int>(v);
+    } else if (a == "--seed") {
+      if (!value()) return Usage();
+      game.seed = v;
     } else {
       return Usage();
     }
   }
 
-  TableServer server(options, Print);
+  TableDescription description;
   std::string error;
+  if (!tableFile.empty()) {
+    if (!ReadTableDescription(tableFile, description, &error)) {
+      std::fprintf(stderr, "table_server: %s\n", error.c_str());
+      return 1;
+    }
+    options.seatCount = description.seats;
+    game.desk = description.desk;
+  }
+  game.maps = ReadMaps(mapsFile);
+
+  TableServer server(options, Print);
+  server.Table().SetRoster(description.persons);
+  LinkGame linkGame(server, game);
+  std::vector<ServerPerson> computers;
+  for (const ServerPerson& p : description.persons)
+    if (p.computer) computers.push_back(p);
+  linkGame.SeatComputers(computers);
   if (!server.Listen(&error)) {
     std::fprintf(stderr, "table_server: %s\n", error.c_str());
     return 1;

@@ -6,17 +6,33 @@
 
 std::vector<uint8_t> BuildServerFrame(uint16_t code, uint32_t stamp, uint32_t sessionValue,
                                       const std::vector<uint8_t>& body, const FrameFault& fault) {
-  const size_t n = body.size();
+  // A wrong length still describes exactly the bytes that follow it: a length that holds a
+  // trailer gets a body cut or padded to fit, one below a trailer that many bytes, one past
+  // the largest frame the header alone (the sender then ends the connection).
+  std::vector<uint8_t> sized = body;
+  size_t follow = body.size() + TableFrameTrailer::kSize;
+  if (fault.hasLength) {
+    if (fault.length > kLargestFaultLength) {
+      follow = 0;
+    } else if (fault.length >= TableFrameHeader::kTrailerSize) {
+      sized.resize(fault.length - TableFrameHeader::kTrailerSize, 0);
+      follow = fault.length;
+    } else {
+      follow = fault.length;
+    }
+  }
+  const size_t n = sized.size();
   std::vector<uint8_t> frame(TableFrameHeader::kSize + n + TableFrameTrailer::kSize, 0);
   const uint32_t length = fault.hasLength ? fault.length : static_cast<uint32_t>(n + TableFrameHeader::kTrailerSize);
   wire::PutU16(frame.data(), 0, code);
   wire::PutU32(frame.data(), 4, length);
   wire::PutU32(frame.data(), 8, stamp);
   TableFrameHeader::ComputeDigest(code, length, stamp, frame.data() + 12);
-  if (n != 0) wire::PutBytes(frame.data(), TableFrameHeader::kSize, body.data(), n);
+  if (n != 0) wire::PutBytes(frame.data(), TableFrameHeader::kSize, sized.data(), n);
   uint8_t* trailer = frame.data() + TableFrameHeader::kSize + n;
-  TableFrameTrailer::Compute(trailer, stamp, sessionValue, n, body.data());
+  TableFrameTrailer::Compute(trailer, stamp, sessionValue, n, sized.data());
   if (fault.badDigest) trailer[0] ^= 0x5A;
+  frame.resize(TableFrameHeader::kSize + follow);
   return frame;
 }
 
@@ -116,11 +132,56 @@ std::vector<uint8_t> PersonSnapshot(const std::vector<ServerPerson>& persons) {
     wire::CopyText(reinterpret_cast<char*>(r + 38), 34, p.nickname.c_str());
     wire::PutI16(r, 72, p.sex);
     wire::PutI16(r, 74, p.headpicid);
+    wire::PutU16(r, 82, p.forbidtype);
+    wire::PutI32(r, 192, p.gamescore);
+    wire::PutI32(r, 196, p.winnum);
+    wire::PutI32(r, 200, p.losenum);
+    wire::PutI32(r, 204, p.equalnum);
     wire::PutI16(r, 216, p.status);
     wire::PutI16(r, 218, p.desk);
     wire::PutI16(r, 220, p.seat);
     wire::PutI16(r, 222, p.watchno);
   }
+  return b;
+}
+
+std::vector<uint8_t> AvatarList(const std::vector<ServerPerson>& persons) {
+  std::vector<uint8_t> b;
+  for (const ServerPerson& p : persons) {
+    if (p.picture.empty()) continue;
+    const size_t at = b.size();
+    b.resize(at + kAvatarRecordSize, 0);
+    uint8_t* r = b.data() + at;
+    wire::PutU32(r, 0, p.id);
+    wire::CopyText(reinterpret_cast<char*>(r + 100), 40, p.picture.c_str());
+  }
+  return b;
+}
+
+std::vector<uint8_t> WatcherLeave(uint32_t personId, int16_t seat, int16_t watchno) {
+  WatcherLeaveMessage m;
+  m.person_id = personId;
+  m.seat = seat;
+  m.watchno = watchno;
+  std::vector<uint8_t> b(WatcherLeaveMessage::kSize);
+  m.WriteWire(b.data());
+  return b;
+}
+
+std::vector<uint8_t> RefereeEnter(uint32_t id, const std::string& username, uint16_t kind, int16_t desk) {
+  std::vector<uint8_t> b(48, 0);
+  wire::PutU32(b.data(), 0, id);
+  wire::CopyText(reinterpret_cast<char*>(b.data() + 4), 34, username.c_str());
+  wire::PutU16(b.data(), 38, kind);
+  wire::PutI16(b.data(), 40, 5);
+  wire::PutI16(b.data(), 42, desk);
+  wire::PutI16(b.data(), 44, 0);
+  return b;
+}
+
+std::vector<uint8_t> RefereeLeave(uint32_t id) {
+  std::vector<uint8_t> b(8, 0);
+  wire::PutU32(b.data(), 0, id);
   return b;
 }
 

@@ -15,8 +15,12 @@ struct FrameFault {
   uint32_t length = 0;
 };
 
+// Largest wrong length that is followed by as many bytes; above it only the header goes.
+constexpr uint32_t kLargestFaultLength = 1u << 20;
+
 // Header (code, body + 17, stamp, header digest), body, session-form trailer over the body
-// with this stamp and session value.
+// with this stamp and session value. With a wrong length the bytes after the header are as
+// many as it says (see the definition).
 std::vector<uint8_t> BuildServerFrame(uint16_t code, uint32_t stamp, uint32_t sessionValue,
                                       const std::vector<uint8_t>& body, const FrameFault& fault = {});
 
@@ -31,6 +35,13 @@ struct ServerPerson {
   int16_t watchno = 0;
   int16_t sex = 1;
   int16_t headpicid = 0;
+  uint16_t forbidtype = 0;  // bit 15: may not chat
+  int32_t gamescore = 0;
+  int32_t winnum = 0;
+  int32_t losenum = 0;
+  int32_t equalnum = 0;
+  std::string picture;  // avatar picture file name; empty: none
+  bool computer = false;  // played by the server
 };
 
 namespace server_body {
@@ -48,7 +59,14 @@ std::vector<uint8_t> ExitAnswer(uint32_t answerId, uint32_t requestId, int16_t r
 std::vector<uint8_t> FinishHandFirst(uint32_t personId);                                            // 3033
 std::vector<uint8_t> MagicActionFailed(uint32_t personId, uint16_t reason);                         // 3041
 std::vector<uint8_t> PlayTimeNotice(int16_t seat, uint16_t kind);                                   // 3045
-// 3106: one 256-byte record per person.
+// 3106: one 256-byte record per person; 3107 (a watcher enters) is one of them.
 std::vector<uint8_t> PersonSnapshot(const std::vector<ServerPerson>& persons);
 constexpr size_t kPersonRecordSize = 256;
+// 3110: one 176-byte record per person with a picture (id at 0, file name at 100).
+std::vector<uint8_t> AvatarList(const std::vector<ServerPerson>& persons);
+constexpr size_t kAvatarRecordSize = 176;
+std::vector<uint8_t> WatcherLeave(uint32_t personId, int16_t seat, int16_t watchno);  // 3027
+// 3817: a referee enters (kind 1 chief, else deputy).
+std::vector<uint8_t> RefereeEnter(uint32_t id, const std::string& username, uint16_t kind, int16_t desk);
+std::vector<uint8_t> RefereeLeave(uint32_t id);  // 3821
 }  // namespace server_body

@@ -1,6 +1,7 @@
 #include "tools/table_server/table_server.h"
 
 #include <arpa/inet.h>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -10,6 +11,7 @@
 #include <random>
 #include <sstream>
 #include <sys/socket.h>
+#include <time.h>
 #include <unistd.h>
 
 #include "table_framework/framework_messages.h"
@@ -79,6 +81,8 @@ TableServer::TableServer(TableServerOptions options, LogSink log)
 }
 
 TableServer::~TableServer() {
+  // Whoever added hooks may be gone already.
+  m_closed = nullptr;
   for (auto& c : m_connections) CloseFd(*c);
   if (m_listenFd >= 0) close(m_listenFd);
 }
@@ -117,9 +121,49 @@ void TableServer::Run() {
   while (!m_stop) RunOnce(1000);
 }
 
+int64_t TableServer::Now() const {
+  if (m_options.clock) return m_options.clock();
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+int TableServer::ScheduleAt(int64_t when, std::function<void()> fn) {
+  const int id = m_nextTimer++;
+  m_timers.push_back({id, when, std::move(fn)});
+  return id;
+}
+
+void TableServer::CancelTimer(int id) {
+  std::erase_if(m_timers, [id](const Timer& t) { return t.id == id; });
+}
+
+void TableServer::RunDueTimers() {
+  // Timers added while these run wait for a later round.
+  const int64_t now = Now();
+  std::vector<int> due;
+  for (const Timer& t : m_timers)
+    if (t.when <= now) due.push_back(t.id);
+  for (int id : due) {
+    auto it = std::find_if(m_timers.begin(), m_timers.end(), [id](const Timer& t) { return t.id == id; });
+    if (it == m_timers.end()) continue;  // cancelled by an earlier one
+    std::function<void()> fn = std::move(it->fn);
+    m_timers.erase(it);
+    fn();
+  }
+  Reap();
+}
+
 void TableServer::RunOnce(int timeoutMs) {
+  const int64_t now = Now();
+  if (m_acceptResting && now >= m_acceptRestUntil) m_acceptResting = false;
+  // Wait no longer than the next timer or the end of the accept rest.
+  int64_t wait = timeoutMs;
+  for (const Timer& t : m_timers) wait = std::min<int64_t>(wait, std::max<int64_t>(0, t.when - now));
+  if (m_acceptResting) wait = std::min<int64_t>(wait, std::max<int64_t>(0, m_acceptRestUntil - now));
+
   std::vector<pollfd> fds;
-  if (m_listenFd >= 0) fds.push_back({m_listenFd, POLLIN, 0});
+  if (m_listenFd >= 0 && !m_acceptResting) fds.push_back({m_listenFd, POLLIN, 0});
   const size_t firstConn = fds.size();
   for (auto& c : m_connections) {
     short events = POLLIN;
@@ -129,10 +173,13 @@ void TableServer::RunOnce(int timeoutMs) {
   const size_t firstWatched = fds.size();
   for (auto& [fd, fn] : m_watched) fds.push_back({fd, POLLIN, 0});
 
-  const int n = poll(fds.data(), fds.size(), timeoutMs);
-  if (n <= 0) return;
+  const int n = poll(fds.data(), fds.size(), static_cast<int>(wait));
+  if (n <= 0) {
+    RunDueTimers();
+    return;
+  }
 
-  // Connections first, by id (the vector may grow while handlers run).
+  // Connections first, by id (the vector may grow while handlers run); each gets one read.
   std::vector<int> ids;
   for (size_t i = firstConn; i < firstWatched; ++i)
     if (fds[i].revents != 0) ids.push_back(m_connections[i - firstConn]->id);
@@ -152,12 +199,22 @@ void TableServer::RunOnce(int timeoutMs) {
   }
   if (firstConn == 1 && (fds[0].revents & POLLIN)) Accept();
   Reap();
+  RunDueTimers();
 }
 
 void TableServer::Accept() {
   for (;;) {
     const int fd = accept4(m_listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-    if (fd < 0) return;
+    if (fd < 0) {
+      if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR || errno == ECONNABORTED) return;
+      // No descriptor (or no memory) for the waiting table: it stays queued and the
+      // listening socket stays readable, so rest instead of polling it again at once.
+      Log(std::string("accept failed: ") + std::strerror(errno) + ", resting " +
+          std::to_string(m_options.acceptBackoffMs) + " ms");
+      m_acceptResting = true;
+      m_acceptRestUntil = Now() + m_options.acceptBackoffMs;
+      return;
+    }
     const int one = 1;
     setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     auto conn = std::make_unique<TableConnection>();
@@ -169,24 +226,24 @@ void TableServer::Accept() {
 }
 
 void TableServer::ReadFrom(TableConnection& conn) {
-  uint8_t buf[16384];
-  for (;;) {
-    const ssize_t got = recv(conn.fd, buf, sizeof buf, 0);
-    if (got > 0) {
-      conn.in.insert(conn.in.end(), buf, buf + got);
-      continue;
-    }
-    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
-    if (got < 0 && errno == EINTR) continue;
-    // Whatever arrived before the end is still served.
+  // One read per round: whatever else the table sent waits for its next turn.
+  std::vector<uint8_t> buf(std::max<size_t>(1, m_options.readBudget));
+  ssize_t got;
+  do {
+    got = recv(conn.fd, buf.data(), buf.size(), 0);
+  } while (got < 0 && errno == EINTR);
+  if (got > 0) {
+    conn.in.insert(conn.in.end(), buf.begin(), buf.begin() + got);
     TakeFrames(conn);
-    if (conn.fd >= 0) {
-      Log("closed " + std::to_string(conn.id) + " by peer");
-      CloseFd(conn);
-    }
     return;
   }
+  if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+  // Whatever arrived before the end is still served.
   TakeFrames(conn);
+  if (conn.fd >= 0) {
+    Log("closed " + std::to_string(conn.id) + " by peer");
+    CloseFd(conn);
+  }
 }
 
 void TableServer::TakeFrames(TableConnection& conn) {
@@ -260,8 +317,14 @@ void TableServer::Queue(TableConnection& conn, uint16_t code, uint32_t stamp, co
   const std::vector<uint8_t> frame = BuildServerFrame(code, stamp, conn.sessionValue, body, fault);
   const uint32_t length = fault.hasLength ? fault.length : static_cast<uint32_t>(body.size() + 17);
   Log(FrameLine("sent", conn.id, code, length, stamp));
+  if (conn.out.size() + frame.size() > m_options.maxPendingOutput) {
+    Drop(conn, "overflow");
+    return;
+  }
   conn.out.insert(conn.out.end(), frame.begin(), frame.end());
   Flush(conn);
+  // Nothing could follow a header of that length in step with it.
+  if (fault.hasLength && fault.length > kLargestFaultLength) Drop(conn, "after bad length");
 }
 
 void TableServer::Send(TableConnection& conn, uint16_t code, const std::vector<uint8_t>& body,
@@ -271,8 +334,9 @@ void TableServer::Send(TableConnection& conn, uint16_t code, const std::vector<u
   Queue(conn, code, stamp, body, fault);
 }
 
-void TableServer::SendUnstamped(TableConnection& conn, uint16_t code, const std::vector<uint8_t>& body) {
-  Queue(conn, code, 0, body, {});
+void TableServer::SendUnstamped(TableConnection& conn, uint16_t code, const std::vector<uint8_t>& body,
+                                const FrameFault& fault) {
+  Queue(conn, code, 0, body, fault);
 }
 
 void TableServer::Flush(TableConnection& conn) {
@@ -296,10 +360,12 @@ void TableServer::Drop(TableConnection& conn, const char* why) {
 }
 
 void TableServer::CloseFd(TableConnection& conn) {
-  if (conn.fd >= 0) close(conn.fd);
+  const bool wasOpen = conn.fd >= 0;
+  if (wasOpen) close(conn.fd);
   conn.fd = -1;
   conn.out.clear();
   conn.in.clear();
+  if (wasOpen && m_closed) m_closed(conn);
 }
 
 void TableServer::Reap() {
@@ -310,6 +376,13 @@ TableConnection* TableServer::FindConnection(int id) {
   for (auto& c : m_connections)
     if (c->id == id && c->fd >= 0) return c.get();
   return nullptr;
+}
+
+std::vector<TableConnection*> TableServer::Tables() {
+  std::vector<TableConnection*> out;
+  for (auto& c : m_connections)
+    if (c->fd >= 0 && c->entered) out.push_back(c.get());
+  return out;
 }
 
 std::vector<int> TableServer::ConnectionIds() const {
@@ -341,6 +414,8 @@ void TableServer::OnEnterTable(TableConnection& conn, const ReceivedFrame& frame
   // The login answer goes out with stamp 0 and names a fresh stamp as the highest one
   // received, so that every later frame's stamp lies above it, on this connection and on
   // every connection before it.
+  if (m_beforeLogin) m_beforeLogin(conn);
+  if (conn.fd < 0) return;
   const uint32_t base = ++m_lastStamp;
   SendUnstamped(conn, SessionStartMessage::kCode,
                 server_body::SessionStart(conn.personId, conn.seat, conn.sessionValue, conn.sendCounter, base));
@@ -352,9 +427,11 @@ void TableServer::OnEnterTable(TableConnection& conn, const ReceivedFrame& frame
   if (m_options.loginEcho) {
     const uint16_t snapshotCode = 3106;
     Send(conn, snapshotCode, server_body::PersonSnapshot(m_table.PersonsAtDesk(conn.desk)));
-    const uint16_t state = person.status == TableModel::kStatusPlaying ? 1 : 3;
+    const bool player = person.status == TableModel::kStatusPlaying;
+    const uint16_t state = player ? (conn.returning ? 2 : 1) : 3;
     Send(conn, EnterStateMessage::kCode, server_body::EnterState(conn.personId, 0, state));
   }
+  if (m_afterLogin && conn.fd >= 0) m_afterLogin(conn);
 }
 
 void TableServer::OnKeepAlive(TableConnection& conn, const ReceivedFrame& frame) {
@@ -375,6 +452,13 @@ std::string TableServer::Command(const std::string& line) {
   std::vector<std::string> words;
   for (std::string w; in >> w;) words.push_back(w);
   if (words.empty()) return "";
+  if (m_tableCommand) {
+    std::string error;
+    if (m_tableCommand(words, error)) {
+      Reap();
+      return error;
+    }
+  }
 
   std::vector<TableConnection*> targets;
   if (words[0].size() > 1 && words[0][0] == '@') {

@@ -9,7 +9,18 @@
 // header length that cannot be a frame, which drops the connection.
 //
 // Handlers are kept by message code; the framework's login (3001 -> 3010, snapshot 3106,
-// 3002) and the keep-alive answer (3011) are built in, the game's hands are added there.
+// 3002) and the keep-alive answer (3011) are built in, the game's hands are added there
+// (link_game.h) through the handlers, the login and close hooks, the timers and the table
+// commands.
+//
+// Connections are served in turn: each ready connection gets one read of at most
+// `readBudget` bytes per round, so a table that floods never holds up another. What waits to
+// be sent to a table is bounded (`maxPendingOutput`); a table that stops reading is dropped.
+// A failing accept (no descriptors left) stops polling the listening socket for
+// `acceptBackoffMs` instead of spinning on it.
+//
+// Time comes from `clock` (milliseconds); tests drive it and call RunOnce, and every due
+// timer runs at the end of that round.
 //
 // Every line the server has to say goes to the log sink:
 //   listening <port>
@@ -42,6 +53,14 @@ struct TableServerOptions {
   bool loginEcho = true;
   // Largest header length (body + trailer) accepted from a table.
   uint32_t maxFrameLength = 1u << 16;
+  // Bytes read from one connection per round.
+  size_t readBudget = 16384;
+  // Bytes that may wait to be sent to one connection; more drops it.
+  size_t maxPendingOutput = 1u << 20;
+  // How long the listening socket rests after a failing accept.
+  int acceptBackoffMs = 500;
+  // Milliseconds of a monotonic clock; the system's when unset.
+  std::function<int64_t()> clock;
 };
 
 // One frame received from a table, in host order.
@@ -60,6 +79,9 @@ struct TableConnection {
   bool entered = false;   // 3001 received
   bool loggedIn = false;  // 3010 sent
   bool silent = false;    // sends nothing at all
+  // The person was at the table before (set by the before-login hook): a player is then
+  // reported waiting (state 2) in 3002, which makes the table wait for the game's resume.
+  bool returning = false;
   uint32_t sessionValue = 0;
   uint32_t sendCounter = 0;
   bool haveStamp = false;
@@ -74,6 +96,10 @@ class TableServer {
  public:
   using LogSink = std::function<void(const std::string&)>;
   using Handler = std::function<void(TableConnection&, const ReceivedFrame&)>;
+  using ConnectionHook = std::function<void(TableConnection&)>;
+  // A table command (no connection named): true when it was taken; `error` says what was
+  // wrong with it.
+  using TableCommand = std::function<bool(const std::vector<std::string>& words, std::string& error)>;
 
   TableServer(TableServerOptions options, LogSink log);
   ~TableServer();
@@ -98,17 +124,36 @@ class TableServer {
   std::string Command(const std::string& line);
 
   void SetHandler(uint16_t code, Handler handler) { m_handlers[code] = std::move(handler); }
+  // Runs before the login answer 3010 (frames sent here go out with stamp 0).
+  void SetBeforeLoginHook(ConnectionHook hook) { m_beforeLogin = std::move(hook); }
+  // Runs after the login answer and its echo.
+  void SetAfterLoginHook(ConnectionHook hook) { m_afterLogin = std::move(hook); }
+  // Runs when a connection ends, whoever ends it (its buffers are already gone).
+  void SetClosedHook(ConnectionHook hook) { m_closed = std::move(hook); }
+  void SetTableCommand(TableCommand command) { m_tableCommand = std::move(command); }
+
+  int64_t Now() const;
+  // Runs `fn` in the first round at or after `when`; answers an id for CancelTimer.
+  int ScheduleAt(int64_t when, std::function<void()> fn);
+  void CancelTimer(int id);
+  // Runs every timer that is due now.
+  void RunDueTimers();
 
   // Sends one frame with the next stamp (or, with `repeatStamp`, the last stamp again).
   void Send(TableConnection& conn, uint16_t code, const std::vector<uint8_t>& body,
             const FrameFault& fault = {}, bool repeatStamp = false);
   // Sends with stamp 0 (the login answer).
-  void SendUnstamped(TableConnection& conn, uint16_t code, const std::vector<uint8_t>& body);
+  void SendUnstamped(TableConnection& conn, uint16_t code, const std::vector<uint8_t>& body,
+                     const FrameFault& fault = {});
   void Drop(TableConnection& conn, const char* why = "dropped");
 
   TableConnection* FindConnection(int id);
   std::vector<int> ConnectionIds() const;
+  // The open connections that entered the table, in the order they opened.
+  std::vector<TableConnection*> Tables();
   TableModel& Table() { return m_table; }
+  // One line to the log sink.
+  void Log(const std::string& line) { if (m_log) m_log(line); }
   uint32_t LastStamp() const { return m_lastStamp; }
 
  private:
@@ -119,7 +164,6 @@ class TableServer {
   void Check(TableConnection& conn, const ReceivedFrame& frame, const uint8_t* header, const uint8_t* trailer);
   void Queue(TableConnection& conn, uint16_t code, uint32_t stamp, const std::vector<uint8_t>& body,
              const FrameFault& fault);
-  void Log(const std::string& line) { if (m_log) m_log(line); }
   void Violation(const TableConnection& conn, const std::string& what);
   void CloseFd(TableConnection& conn);
   void Reap();
@@ -140,4 +184,17 @@ class TableServer {
   std::vector<std::unique_ptr<TableConnection>> m_connections;
   std::map<uint16_t, Handler> m_handlers;
   std::map<int, std::function<void()>> m_watched;
+  ConnectionHook m_beforeLogin;
+  ConnectionHook m_afterLogin;
+  ConnectionHook m_closed;
+  TableCommand m_tableCommand;
+  struct Timer {
+    int id;
+    int64_t when;
+    std::function<void()> fn;
+  };
+  std::vector<Timer> m_timers;
+  int m_nextTimer = 1;
+  int64_t m_acceptRestUntil = 0;  // the listening socket is not polled before this time
+  bool m_acceptResting = false;
 };

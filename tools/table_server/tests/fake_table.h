@@ -66,8 +66,27 @@ class FakeTable {
     Serve(0);
   }
   void SendFrame(const TableFrameBuffer& f) { SendBytes(f.GetData(), f.GetSize()); }
+  // As many of the bytes as the socket takes now, without serving the server; answers how
+  // many went.
+  size_t SendSome(const uint8_t* data, size_t n) {
+    const ssize_t k = send(m_fd, data, n, MSG_NOSIGNAL | MSG_DONTWAIT);
+    return k > 0 ? static_cast<size_t>(k) : 0;
+  }
+  // Exactly n raw bytes (false when they do not come).
+  bool ReadRaw(std::vector<uint8_t>& out, size_t n, int waitMs = 3000) {
+    out.assign(n, 0);
+    return n == 0 || ReadExactly(out.data(), n, waitMs);
+  }
+  // Any game or framework record packed as the table packs it.
+  template <typename Record>
+  void SendRecord(const Record& record) {
+    TableFrameBuffer f;
+    record.Pack(f, nullptr);
+    SendFrame(f);
+  }
 
-  void EnterTable(uint32_t id, int16_t desk, int16_t seat, int16_t watchno = 0) {
+  // A watch number of -1 (none) enters a player, any other a watcher of the seat.
+  void EnterTable(uint32_t id, int16_t desk, int16_t seat, int16_t watchno = -1) {
     EnterTableMessage m;
     m.person_id = id;
     m.desk = desk;

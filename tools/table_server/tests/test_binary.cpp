@@ -7,6 +7,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include "table_client/game_messages.h"
 #include "tools/table_server/tests/fake_table.h"
 
 extern char** environ;
@@ -109,8 +110,7 @@ TEST(TableServerProgram, ServesATableAndObeysItsControlLines) {
   EXPECT_EQ(server.LineStarting("recv 1 code=3011"), "recv 1 code=3011 length=17 stamp=71");
 
   server.Write("3041 31 2");
-  ASSERT_TRUE(table.Read(f));
-  EXPECT_EQ(f.code, 3041);
+  ASSERT_TRUE(table.ReadCode(3041, f));
   EXPECT_EQ(wire::GetU16(f.body.data(), 16), 2);
 
   server.Write("3999");
@@ -120,6 +120,47 @@ TEST(TableServerProgram, ServesATableAndObeysItsControlLines) {
   EXPECT_TRUE(table.ClosedByServer());
   EXPECT_EQ(server.LineStarting("closed 1"), "closed 1 dropped");
 
+  server.Write("quit");
+  EXPECT_EQ(server.Wait(), 0);
+}
+
+// With the lobby's table the program seats its computer players and plays: the table may
+// start, the computers are ready, and a hand is dealt from the game folder's maps.
+TEST(TableServerProgram, PlaysTheLobbysTable) {
+  ResetTableSessionState();
+  const char* dir = std::getenv("TORVANE_GAME_DIR");
+  const std::string game = dir ? dir : ".";
+  ServerProcess server({"--table", game + "/table.ini", "--pace", "600000", "--seed", "7"});
+  ASSERT_TRUE(server.Running());
+  const std::string listening = server.LineStarting("listening ");
+  ASSERT_FALSE(listening.empty());
+  FakeTable table(static_cast<uint16_t>(std::atoi(listening.c_str() + 10)), nullptr);
+  table.EnterTable(1001, 1, 0);
+  SeenFrame f;
+  ASSERT_TRUE(table.ReadCode(3106, f));
+  // The local player and the two computers, with the table's names.
+  ASSERT_EQ(f.body.size(), 3 * server_body::kPersonRecordSize);
+  EXPECT_STREQ(reinterpret_cast<const char*>(f.body.data() + 4), "电脑二");
+  EXPECT_EQ(wire::GetU32(f.body.data(), 512), 1001u);
+  ASSERT_TRUE(table.ReadCode(601, f));
+  for (int16_t seat : {1, 2}) {
+    ASSERT_TRUE(table.Read(f));
+    EXPECT_EQ(f.code, 602);
+    EXPECT_EQ(wire::GetI16(f.body.data(), 0), seat);
+  }
+  CLinkMessage_Start ready;
+  ready.seat = 0;
+  table.SendRecord(ready);
+  ASSERT_TRUE(table.ReadCode(606, f));
+  CLinkMessage_MapChoice choice;
+  choice.seat = 0;
+  choice.map = 1;
+  table.SendRecord(choice);
+  ASSERT_TRUE(table.ReadCode(608, f));
+  // The second map of map.txt: 11 by 11.
+  EXPECT_EQ(wire::GetI16(f.body.data(), 4), 11);
+  EXPECT_EQ(wire::GetI16(f.body.data(), 6), 11);
+  EXPECT_GT(wire::GetI16(f.body.data(), 8), 0);
   server.Write("quit");
   EXPECT_EQ(server.Wait(), 0);
 }

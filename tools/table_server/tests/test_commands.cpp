@@ -123,6 +123,41 @@ TEST_F(Commands, BadLengthSendsAHeaderThatCannotBeTrusted) {
   EXPECT_EQ(f.code, 3033);
   EXPECT_EQ(f.length, 4000000000u);
   EXPECT_TRUE(f.lengthBad);
+  // Nothing could follow such a header in step with it: the connection ends.
+  EXPECT_TRUE(table->ClosedByServer());
+}
+
+// A wrong length describes the bytes that follow it, so the table stays in step: the next
+// frame is read whole.
+TEST_F(Commands, BadLengthIsFollowedByAsManyBytes) {
+  SeenFrame f;
+  // Room for a trailer: the body is cut to fit and the trailer covers what is sent.
+  ASSERT_EQ(server->Command("bad-length=20 3033"), "");
+  ASSERT_TRUE(table->Read(f));
+  EXPECT_EQ(f.code, 3033);
+  EXPECT_EQ(f.length, 20u);
+  EXPECT_EQ(f.body, (Bytes{0, 0, 0}));
+  EXPECT_TRUE(f.trailerOk);
+  // Padded the same way.
+  ASSERT_EQ(server->Command("bad-length=33 3016"), "");
+  ASSERT_TRUE(table->Read(f));
+  EXPECT_EQ(f.body, (Bytes{1, 2, 3, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+  EXPECT_TRUE(f.trailerOk);
+  // Below a trailer: that many bytes.
+  ASSERT_EQ(server->Command("bad-length 3031"), "");
+  ASSERT_TRUE(table->Read(f));
+  ASSERT_TRUE(f.lengthBad);
+  Bytes rest;
+  ASSERT_TRUE(table->ReadRaw(rest, 8));
+  for (const char* line : {"3011", "3033"}) {
+    ASSERT_EQ(server->Command(line), "");
+    ASSERT_TRUE(table->Read(f));
+    EXPECT_EQ(f.code, std::atoi(line));
+    EXPECT_FALSE(f.lengthBad);
+    EXPECT_TRUE(f.trailerOk);
+    EXPECT_TRUE(f.stampOk);
+  }
+  EXPECT_TRUE(table->Quiet(5));
 }
 
 TEST_F(Commands, DropClosesAndSilenceStopsAnswering) {

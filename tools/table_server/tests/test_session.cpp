@@ -70,15 +70,26 @@ TEST_F(Fixture, LoginAnswersWithSessionSnapshotAndStateThenKeepAlive) {
   EXPECT_EQ(Count("violation"), 0) << ::testing::PrintToString(log);
 }
 
-TEST_F(Fixture, WatcherIsReportedInStateThree) {
-  Start();
-  FakeTable t(server->Port(), server.get());
-  t.EnterTable(8, 0, 1, /*watchno=*/2);
-  SeenFrame f;
-  ASSERT_TRUE(t.ReadCode(3106, f));
-  EXPECT_EQ(wire::GetI16(f.body.data(), 216), 5);
-  ASSERT_TRUE(t.ReadCode(3002, f));
-  EXPECT_EQ(wire::GetU16(f.body.data(), 6), 3);
+// The watch number decides: none (-1) is a seated player, any number a watcher of the seat.
+TEST_F(Fixture, WatchNumberSeparatesPlayersFromWatchers) {
+  struct Case {
+    int16_t watchno;
+    int16_t status;  // in 3106
+    uint16_t state;  // in 3002
+  };
+  const Case cases[] = {{-1, 4, 1}, {0, 5, 3}, {2, 5, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.watchno);
+    Start();
+    FakeTable t(server->Port(), server.get());
+    t.EnterTable(8, 0, 1, c.watchno);
+    SeenFrame f;
+    ASSERT_TRUE(t.ReadCode(3106, f));
+    EXPECT_EQ(wire::GetI16(f.body.data(), 216), c.status);
+    EXPECT_EQ(wire::GetI16(f.body.data(), 222), c.watchno);
+    ASSERT_TRUE(t.ReadCode(3002, f));
+    EXPECT_EQ(wire::GetU16(f.body.data(), 6), c.state);
+  }
 }
 
 TEST_F(Fixture, StampsRiseAcrossConnections) {
