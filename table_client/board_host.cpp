@@ -142,6 +142,14 @@ void CShow_Buttons::OnButton(int index) {
 void CShow_Buttons::Draw(HDC dc) {
   RECT client;
   GetClientRect(&client);
+  // What shows through the buttons' rounded corners: the board host's background.
+  if (auto* host = dynamic_cast<CMyLinkTable*>(CWnd::FromHandlePermanent(GetParent(m_hWnd)))) {
+    if (CLinkSalonImp* table = host->GetTable()) {
+      POINT origin{0, 0};
+      MapWindowPoints(m_hWnd, host->m_hWnd, &origin, 1);
+      table->PaintTableBackground(dc, origin.x, origin.y, client);
+    }
+  }
   Gdiplus::Graphics g(dc);
   if (m_pGrey) g.DrawImage(m_pGrey.get(), 0, 0, client.right, client.bottom);
   for (int32_t index : m_Enabled) {

@@ -448,6 +448,8 @@ void CLinkSalonImp::Move(int x, int y, int cx, int cy) {
     const RECT& r = out.ranking;
     SetWindowPos(m_wndRanking->Window(), nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER);
   }
+  // The seat tiles and texts were painted at their old places: paint them again in turn.
+  m_wndLinkTable.Invalidate(TRUE);
 }
 
 // ---- Painting ---------------------------------------------------------------------------------
@@ -456,28 +458,33 @@ void CLinkSalonImp::RedrawBoardHost() {
   if (m_wndLinkTable.m_hWnd) m_wndLinkTable.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
 }
 
-void CLinkSalonImp::PaintBoardHost(HDC dc) {
-  RECT client;
-  m_wndLinkTable.GetClientRect(&client);
-  bool filled = false;
+void CLinkSalonImp::PaintTableBackground(HDC dc, int originX, int originY, const RECT& area) {
+  if (area.right <= area.left || area.bottom <= area.top) return;
   if (HBITMAP bk = GetTableBackground()) {
     BITMAP info{};
     if (GetObjectA(bk, sizeof info, &info) && info.bmWidth > 0 && info.bmHeight > 0) {
       HDC mem = CreateCompatibleDC(dc);
       HGDIOBJ old = SelectObject(mem, bk);
-      for (int y = 0; y < client.bottom; y += info.bmHeight)
-        for (int x = 0; x < client.right; x += info.bmWidth)
+      // Tiles aligned on the board host's origin, whoever paints them.
+      const int startX = area.left - ((area.left + originX) % info.bmWidth + info.bmWidth) % info.bmWidth;
+      const int startY = area.top - ((area.top + originY) % info.bmHeight + info.bmHeight) % info.bmHeight;
+      for (int y = startY; y < area.bottom; y += info.bmHeight)
+        for (int x = startX; x < area.right; x += info.bmWidth)
           BitBlt(dc, x, y, info.bmWidth, info.bmHeight, mem, 0, 0, SRCCOPY);
       SelectObject(mem, old);
       DeleteDC(mem);
-      filled = true;
+      return;
     }
   }
-  if (!filled) {
-    HBRUSH brush = CreateSolidBrush(kHostBackground);
-    FillRect(dc, &client, brush);
-    DeleteObject(brush);
-  }
+  HBRUSH brush = CreateSolidBrush(kHostBackground);
+  FillRect(dc, &area, brush);
+  DeleteObject(brush);
+}
+
+void CLinkSalonImp::PaintBoardHost(HDC dc) {
+  RECT client;
+  m_wndLinkTable.GetClientRect(&client);
+  PaintTableBackground(dc, 0, 0, client);
   // The seat tiles of the other players.
   if (m_pPicboardImage) {
     Gdiplus::Graphics g(dc);

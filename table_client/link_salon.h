@@ -133,6 +133,9 @@ class CLinkSalonImp : public CPtbPokeSalonImp {
   HWND BoardWindow(int location) const;
   // Paints the board host window (the painting of a hand comes with the hand's display).
   void PaintBoardHost(HDC dc);
+  // The table background into `area` of a DC whose origin lies at (originX, originY) of the
+  // board host window (the command strip paints its transparent corners with it).
+  void PaintTableBackground(HDC dc, int originX, int originY, const RECT& area);
   void RedrawBoardHost();
   // The configuration folder handed to the avatar and action managers (SetupWindow).
   const std::string& GetConfigFolder() const { return m_strConfigFolder; }
@@ -168,11 +171,12 @@ class CLinkSalonImp : public CPtbPokeSalonImp {
   // The avatar and action managers' set-up with the configuration folder; their Parts bring
   // the bodies.
   virtual void SetupAvatarManagers(const std::string& configFolder);
+  // The program's folder (Windows form): the application's, once it has loaded the libraries.
+  virtual std::string ProgramFolder() const;
+  std::string LinkFolder() const;
 
  private:
   void Setup(bool large);
-  std::string ProgramFolder() const;
-  std::string LinkFolder() const;
 
   CTableNotices m_Notices{this};
   std::string m_strConfigFolder;
