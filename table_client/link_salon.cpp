@@ -9,6 +9,7 @@
 #include "platform/win/afx.h"
 #include "platform/win/module.h"
 #include "table_client/salon_app.h"
+#include "table_framework/chat_part.h"
 
 using platform::com::CheckResult;
 
@@ -231,14 +232,25 @@ void CLinkSalonImp::Connect() {
   ConnectGameServer(theApp.Settings().m_Connection);
 }
 
-void CLinkSalonImp::ShowChatLine(const ChatTextStyle&, const char* text) {
-  // The chat part shows the table's own lines once the receive order hands them over; the
-  // line is traced until then.
-  std::string line = std::string("table line: ") + (text ? text : "") + "\n";
-  OutputDebugStringA(line.c_str());
+void CLinkSalonImp::ShowChatLine(const ChatTextStyle& style, const char* text) {
+  if (!m_pChatPart || GetTableModeGlobals().reviewMode) return;
+  const ChatTextStyle copy = style;
+  m_pChatPart->ShowInstantMessage(copy, text ? text : "");
 }
 
-void CLinkSalonImp::ChatControlCommand(intptr_t) {}
+void CLinkSalonImp::SendChat(const ChatTextStyle& style, intptr_t extra, const char* text) {
+  PersonRecord* me = GetMe();
+  if (me && me->IsChatBanned()) {
+    PlaySound("IDW_FAIL");
+    ShowTimedNotice(kChatBannedText, kChatBannedMs);
+    return;
+  }
+  if (m_pChatPart && !GetTableModeGlobals().reviewMode) m_pChatPart->SendChat(style, extra, text);
+}
+
+void CLinkSalonImp::ChatControlCommand(intptr_t value) {
+  if (m_pChatPart && !GetTableModeGlobals().reviewMode) m_pChatPart->ControlCommand(value);
+}
 
 void CLinkSalonImp::GetImageFolder(std::string& out) { out = ProgramFolder() + "\\image"; }
 

@@ -28,7 +28,8 @@ class AxControl;
 constexpr int kMaxLocations = 6;
 constexpr UINT kFirstBoardId = 75009;
 constexpr UINT kConnectWaitMs = 90000;
-inline constexpr const char* kLinkFolderFormat = "%s\\link";
+inline constexpr const char* kChatBannedText = "对不起，这段时间你被剥夺聊天的权利";
+constexpr uint32_t kChatBannedMs = 4000;
 
 // Sizes of the layout: the own board's side, the other boards' side and the avatar box.
 struct LinkTableMetrics {
@@ -70,6 +71,8 @@ LinkTableLayout ComputeLinkTableLayout(const LinkTableLayoutInput& in);
 // where a backslash is missing.
 std::string ConfigFolderOf(const std::string& dllFileName);
 
+class CPtbChatImp;
+
 class CLinkSalonImp : public CPtbPokeSalonImp {
  public:
   CLinkSalonImp();
@@ -101,7 +104,13 @@ class CLinkSalonImp : public CPtbPokeSalonImp {
   BOOL CreateControls(HWND parent) override;
   BOOL CreateExtraControls(HWND) override { return TRUE; }
   void Connect() override;
+  // The chat part shows the line (nothing in review mode, where there is none).
   void ShowChatLine(const ChatTextStyle& style, const char* text) override;
+  // A line typed by the local person: a person barred from chatting hears "IDW_FAIL" and is
+  // told so for 4 s; otherwise the chat part sends it.
+  void SendChat(const ChatTextStyle& style, intptr_t extra, const char* text);
+  // The chat part the table's lines go to (the game manager sets it before Create).
+  void SetChatPart(CPtbChatImp* chat) { m_pChatPart = chat; }
   void ChatControlCommand(intptr_t value) override;
   void GetImageFolder(std::string& out) override;
   void SetShowBoards(VRoomImp* seatBoard, VRoomImp* handBoard) override;
@@ -179,6 +188,7 @@ class CLinkSalonImp : public CPtbPokeSalonImp {
   void Setup(bool large);
 
   CTableNotices m_Notices{this};
+  CPtbChatImp* m_pChatPart = nullptr;  // not owned
   std::string m_strConfigFolder;
   // The FileInfo records handed to the boards and the list, kept while they may read them.
   FileInfo m_fiBorder{};

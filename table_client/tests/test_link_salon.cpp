@@ -17,6 +17,7 @@
 #include "table_client/link_game_manager.h"
 #include "table_client/link_salon.h"
 #include "table_client/salon_app.h"
+#include "table_framework/tests/session_fixture.h"
 
 using namespace module_test;
 namespace wt = platform::win::testing;
@@ -355,6 +356,81 @@ TEST_F(PlayTable, AMissingAvatarBoardLibraryFailsTheSeatShowBoard) {
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].text, "组件版本不符,请重新下载游戏");
   EXPECT_EQ(GetDlgItem(TableWindow(), 32785), nullptr);
+}
+
+// ---- The chat part --------------------------------------------------------------------------
+
+class ChatPart : public PlayTable {
+ protected:
+  void SetUp() override {
+    PlayTable::SetUp();
+    Register();
+    SeatThreePlayersAndTwoWatchers();
+    ASSERT_TRUE(chat_.Create(TableWindow(), TableWindow()));
+    chat_.SetSocket(&socket_);
+  }
+  void TearDown() override {
+    chat_.SetSocket(nullptr);
+    PlayTable::TearDown();
+  }
+  CGameChatImp chat_;
+  session_test::FakeSocket socket_;
+};
+
+TEST_F(ChatPart, TakesChatFramesAndAsksForTheNextHeader) {
+  CPtbChatMessage_InDesk message;
+  message.SetText("你好");
+  TableFrameBuffer frame;
+  TableFrameHeader header(3021, static_cast<uint32_t>(message.GetSize()));
+  message.Pack(frame, &header);
+  const std::vector<uint8_t> body(frame.GetData() + 32, frame.GetData() + frame.GetSize() - 17);
+  for (int16_t code : {3021, 3009, 3819}) {
+    socket_.calls.clear();
+    EXPECT_TRUE(chat_.OnNetMessage(code, static_cast<int32_t>(body.size() + 17), TableWindow(), body.data(),
+                                   static_cast<int32_t>(body.size())))
+        << code;
+    ASSERT_EQ(socket_.Count(socket_dispid::kReceive), 1) << code;
+    EXPECT_EQ(socket_.calls.back().ints[0], 32);
+  }
+  socket_.calls.clear();
+  for (int16_t code : {3010, 3026, 611, 612}) {
+    EXPECT_FALSE(chat_.OnNetMessage(code, 100, TableWindow(), body.data(), static_cast<int32_t>(body.size())));
+  }
+  EXPECT_TRUE(socket_.calls.empty());
+}
+
+TEST_F(ChatPart, SendsTheLineWithTheSpeakersLabel) {
+  ChatTextStyle style;
+  chat_.SendChat(style, 0, "大家好");
+  chat_.SendChatOnStart(style, 0, "早");
+  const auto sent = socket_.Sent();
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(sent[0].code, 3021);
+  EXPECT_EQ(sent[1].code, 3009);
+  CPtbChatMessage_InDesk got;
+  ASSERT_TRUE(got.Unpack(sent[0].body.data(), sent[0].body.size()));
+  EXPECT_EQ(got.text, "玩家1(user1)说：大家好");
+  EXPECT_EQ(got.header.person_id, 1);
+
+  // A watcher speaks with the watched player's name, or without one when the seat is empty.
+  PersonRecord* watcher = theApp.Settings().m_Persons[3].get();  // watches seat 2
+  theApp.Settings().m_pMe = watcher;
+  EXPECT_EQ(chat_.SpeakerLabel(), "玩家4(user4[旁观<玩家2>])说");
+  watcher->seatno = 5;
+  EXPECT_EQ(chat_.SpeakerLabel(), "玩家4(user4[旁观])说");
+
+  // A line of 400 bytes or more goes out as its first 399 and a zero.
+  socket_.calls.clear();
+  chat_.SendChat(style, 0, std::string(600, 'x').c_str());
+  const auto longLine = socket_.Sent(3021);
+  ASSERT_EQ(longLine.size(), 1u);
+  EXPECT_EQ(longLine[0].length, 48u + 400u + 17u);
+
+  // Without a local person nothing is sent.
+  socket_.calls.clear();
+  theApp.Settings().m_pMe = nullptr;
+  chat_.SendChat(style, 0, "x");
+  EXPECT_TRUE(socket_.Sent().empty());
 }
 
 TEST(ShowBoardText, LongSeatTextsAreCutToFiveCharacters) {
