@@ -117,7 +117,7 @@ class PlayTable : public ::testing::Test {
   }
 
   std::unique_ptr<TestLinkSalon> table_;
-  std::unique_ptr<CLinkGameManager> manager_;
+  std::unique_ptr<CGameManager<TestLinkSalon>> manager_;
   std::unique_ptr<TempRegistry> registry_;
   HWND tableWnd_ = nullptr;
 };
@@ -319,7 +319,7 @@ TEST_F(PlayTable, TheCommandStripSendsOnlyForEnabledButtons) {
 TEST_F(PlayTable, TheManagerCreatesEveryPartInTheTableWindow) {
   Register();
   SeatThreePlayersAndTwoWatchers();
-  manager_ = std::make_unique<CLinkGameManager>();
+  manager_ = std::make_unique<CGameManager<TestLinkSalon>>();
   HWND wnd = TableWindow();
   ASSERT_NE(manager_->NewTable(1), nullptr);
   manager_->CreateSocket(wnd, 6);
@@ -345,12 +345,24 @@ TEST_F(PlayTable, TheManagerCreatesEveryPartInTheTableWindow) {
   // A chat frame is taken, anything else is left to the game.
   EXPECT_FALSE(manager_->m_pChat->OnNetMessage(611, 37, wnd, nullptr, 0));
   EXPECT_FALSE(manager_->m_pChat->OnNetMessage(3010, 50, wnd, nullptr, 0));
+
+  // The parts where a 1024 x 768 table window puts them, to be looked at.
+  manager_->m_pTable->Move(5, 30, 724, 728);
+  manager_->m_pSeatShowBoard->Move(729, 132, 290, 160);
+  manager_->m_pPersonList->Move(729, 312, 290, 200);
+  manager_->m_pChat->Move(729, 532, 290, 226);
+  ChatTextStyle style;
+  manager_->m_pTable->ShowChatLine(style, "欢迎来到连连看");
+  RedrawWindow(wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  wt::PumpMessages();
+  const char* out = std::getenv("TORVANE_SNAPSHOT_DIR");
+  EXPECT_TRUE(platform::display::SnapshotWindowToPNG(wnd, std::string(out ? out : ".") + "/table_parts.png"));
 }
 
 TEST_F(PlayTable, AMissingAvatarBoardLibraryFailsTheSeatShowBoard) {
   Register(true, true, false);
   SeatThreePlayersAndTwoWatchers();
-  manager_ = std::make_unique<CLinkGameManager>();
+  manager_ = std::make_unique<CGameManager<TestLinkSalon>>();
   EXPECT_FALSE(manager_->CreateSeatShowBoard(TableWindow(), TableWindow()));
   const auto boxes = wt::TakeMessageBoxes();
   ASSERT_EQ(boxes.size(), 1u);
