@@ -181,9 +181,14 @@ PersonRecord* CLinkSalonImp::FindPersonByDeskSeat(int16_t desk, int16_t seat, in
   return theApp.FindPersonByDeskSeat(desk, seat, status);
 }
 
-// The person-list element's icons come with the skin elements; until they are loaded no
-// person has an icon.
-HICON CLinkSalonImp::GetPersonIcon(PersonRecord*) { return nullptr; }
+// Entry headpicid of the icon list, the first entry for a number outside it; no icon when the
+// list is empty or missing.
+HICON CLinkSalonImp::GetPersonIcon(PersonRecord* person) {
+  if (!person || !m_pPersonIcons || m_pPersonIcons->empty()) return nullptr;
+  const int n = static_cast<int>(m_pPersonIcons->size());
+  const int i = person->headpicid < 0 || person->headpicid >= n ? 0 : person->headpicid;
+  return (*m_pPersonIcons)[static_cast<size_t>(i)];
+}
 
 int16_t CLinkSalonImp::GetMySeat() {
   PersonRecord* me = GetMe();
@@ -224,8 +229,7 @@ HBITMAP CLinkSalonImp::GetTableBackground() { return GetTableBitmaps().tableBack
 std::string CLinkSalonImp::GetTableAdvUrl() { return theApp.Settings().m_strTableAdvUrl; }
 std::string CLinkSalonImp::GetComInfo() { return theApp.Settings().m_strComInfo; }
 std::string CLinkSalonImp::GetReviewFileName() { return theApp.Settings().m_strReviewFileName; }
-// The caption element comes with the skin elements; until then its value is 0.
-int CLinkSalonImp::GetCaptionElementValue() { return 0; }
+int CLinkSalonImp::GetCaptionElementValue() { return m_nCaptionElementValue; }
 
 void CLinkSalonImp::Connect() {
   if (GetTableModeGlobals().reviewMode) return;

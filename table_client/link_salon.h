@@ -146,6 +146,11 @@ class CLinkSalonImp : public CPtbPokeSalonImp {
   // board host window (the command strip paints its transparent corners with it).
   void PaintTableBackground(HDC dc, int originX, int originY, const RECT& area);
   void RedrawBoardHost();
+  // The person-list element's icon list (entry headpicid is a person's icon) and the caption
+  // element's eighteenth word, handed over by whoever loads the skin elements; without them
+  // no person has an icon and the value is 0.
+  void SetPersonIcons(const std::vector<HICON>* icons) { m_pPersonIcons = icons; }
+  void SetCaptionElementValue(int value) { m_nCaptionElementValue = value; }
   // The configuration folder handed to the avatar and action managers (SetupWindow).
   const std::string& GetConfigFolder() const { return m_strConfigFolder; }
 
@@ -189,6 +194,8 @@ class CLinkSalonImp : public CPtbPokeSalonImp {
 
   CTableNotices m_Notices{this};
   CPtbChatImp* m_pChatPart = nullptr;  // not owned
+  const std::vector<HICON>* m_pPersonIcons = nullptr;  // not owned
+  int m_nCaptionElementValue = 0;
   std::string m_strConfigFolder;
   // The FileInfo records handed to the boards and the list, kept while they may read them.
   FileInfo m_fiBorder{};

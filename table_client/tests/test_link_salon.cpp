@@ -445,6 +445,23 @@ TEST_F(ChatPart, SendsTheLineWithTheSpeakersLabel) {
   EXPECT_TRUE(socket_.Sent().empty());
 }
 
+TEST(PlayTableIcons, APersonsIconIsItsEntryElseTheFirstElseNone) {
+  CLinkSalonImp table;
+  PersonRecord p;
+  p.headpicid = 1;
+  EXPECT_EQ(table.GetPersonIcon(&p), nullptr);
+  std::vector<HICON> icons;
+  table.SetPersonIcons(&icons);
+  EXPECT_EQ(table.GetPersonIcon(&p), nullptr);
+  icons = {reinterpret_cast<HICON>(11), reinterpret_cast<HICON>(12)};
+  EXPECT_EQ(table.GetPersonIcon(&p), reinterpret_cast<HICON>(12));
+  for (int16_t id : {-1, 2, 300}) {
+    p.headpicid = id;
+    EXPECT_EQ(table.GetPersonIcon(&p), reinterpret_cast<HICON>(11)) << id;
+  }
+  EXPECT_EQ(table.GetPersonIcon(nullptr), nullptr);
+}
+
 TEST(ShowBoardText, LongSeatTextsAreCutToFiveCharacters) {
   EXPECT_EQ(ShowBoardSeatText("一二三四五六"), "一二三四五");
   EXPECT_EQ(ShowBoardSeatText("一二三四五"), "一二三四五");  // exactly 10 bytes: whole
