@@ -282,6 +282,18 @@ BOOL CLinkSalonImp::OnReceive(HWND, const uint8_t* data, int32_t eventLength) {
 
 BOOL CLinkSalonImp::OnTimer(HWND tableWnd, UINT id) { return OnTableTimer(tableWnd, id); }
 
+void CLinkSalonImp::HandleCheckedFrame(uint16_t code, uint32_t frameLength, const uint8_t* body, int32_t eventLength) {
+  if (DispatchFrameworkMessage(static_cast<int16_t>(code), static_cast<int32_t>(frameLength), m_pTableWnd, body,
+                               eventLength))
+    return;
+  const auto bodyLength = static_cast<int32_t>(frameLength >= TableFrameTrailer::kSize ? frameLength - TableFrameTrailer::kSize : 0);
+  if (m_pChatPart && !GetTableModeGlobals().reviewMode &&
+      m_pChatPart->OnNetMessage(static_cast<int16_t>(code), static_cast<int32_t>(frameLength), m_pTableWnd, body,
+                                bodyLength))
+    return;
+  ArmNextHeader();
+}
+
 // ---- Notices ----------------------------------------------------------------------------------
 
 void CLinkSalonImp::ShowConnectWaitNotice(const std::string& text, uint32_t ms) {

@@ -85,6 +85,9 @@ class CLinkSalonImp : public CPtbPokeSalonImp {
   void Move(int x, int y, int cx, int cy) override;
   BOOL OnReceive(HWND tableWnd, const uint8_t* data, int32_t eventLength) override;
   BOOL OnTimer(HWND tableWnd, UINT id) override;
+  // A checked frame: the framework's dispatcher, then the chat part; a frame neither takes
+  // asks for the next header (the game's own messages come with the hand).
+  void HandleCheckedFrame(uint16_t code, uint32_t frameLength, const uint8_t* body, int32_t eventLength) override;
   PersonRecord* FindPersonById(int32_t id) override;
   PersonRecord* FindPersonBySeat(int16_t seat, int16_t status) override;
   PersonRecord* FindPersonByDeskSeat(int16_t desk, int16_t seat, int16_t status) override;

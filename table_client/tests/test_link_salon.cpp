@@ -445,6 +445,40 @@ TEST_F(ChatPart, SendsTheLineWithTheSpeakersLabel) {
   EXPECT_TRUE(socket_.Sent().empty());
 }
 
+TEST_F(PlayTable, ACheckedFrameGoesToTheChatPartAfterTheDispatcherAndOneHeaderIsAskedFor) {
+  Register();
+  SeatThreePlayersAndTwoWatchers();
+  manager_ = std::make_unique<CGameManager<TestLinkSalon>>();
+  HWND wnd = TableWindow();
+  manager_->NewTable(1);
+  ASSERT_TRUE(manager_->CreateSeatShowBoard(wnd, wnd));
+  ASSERT_TRUE(manager_->CreatePersonList(wnd, wnd));
+  ASSERT_TRUE(manager_->CreateChat(wnd, wnd));
+  ASSERT_TRUE(manager_->SetUpTable(wnd, wnd));
+  session_test::FakeSocket socket;
+  manager_->m_pTable->SetSocket(&socket);
+  manager_->m_pChat->SetSocket(&socket);
+
+  CPtbChatMessage_InDesk message;
+  message.SetText("玩家2(user2)说：你好");
+  TableFrameBuffer frame;
+  TableFrameHeader header(3021, static_cast<uint32_t>(message.GetSize()));
+  message.Pack(frame, &header);
+  const std::vector<uint8_t> body(frame.GetData() + 32, frame.GetData() + frame.GetSize() - 17);
+  const auto frameLength = static_cast<uint32_t>(body.size() + 17);
+  struct Case {
+    uint16_t code;
+    const char* what;
+  };
+  for (const Case& c : {Case{3021, "chat"}, Case{611, "a game message"}, Case{9999, "an unknown code"}}) {
+    socket.calls.clear();
+    manager_->m_pTable->HandleCheckedFrame(c.code, frameLength, body.data(), static_cast<int32_t>(body.size() + 17));
+    EXPECT_EQ(socket.Count(socket_dispid::kReceive), 1) << c.what;
+  }
+  manager_->m_pTable->SetSocket(nullptr);
+  manager_->m_pChat->SetSocket(nullptr);
+}
+
 TEST(PlayTableIcons, APersonsIconIsItsEntryElseTheFirstElseNone) {
   CLinkSalonImp table;
   PersonRecord p;
