@@ -318,7 +318,7 @@ TEST(Lobby, TheDefaultTableAndTheWatchSwitch) {
     std::vector<std::string> args{"--table", GameDir() + "/table.ini"};
     args.insert(args.end(), c.args.begin(), c.args.end());
     Child lobby;
-    ASSERT_TRUE(lobby.Start(LobbyPath(), args));
+    ASSERT_TRUE(StartLobby(lobby, args));
     ASSERT_FALSE(lobby.WaitFor("shown").empty());
     auto s = Settings(lobby);
     // The settings come as UTF-8, the literals are in the system's code page.
