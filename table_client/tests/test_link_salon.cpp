@@ -71,6 +71,7 @@ class PlayTable : public ::testing::Test {
     manager_.reset();
     theApp.Settings().DeletePersons();
     ResetTableModeGlobals();
+    wt::ResetSystemMetrics();
     wt::ResetWindowSystem();
     CoFreeUnusedLibraries();
     CoUninitialize();
@@ -235,6 +236,33 @@ TEST_F(PlayTable, ThreePlayersAndTwoWatchersGiveThreeBoardsLaidOutByMove) {
   EXPECT_TRUE(platform::display::SnapshotWindowToPNG(host, std::string(out ? out : ".") + "/play_table.png"));
 }
 
+TEST_F(PlayTable, ASmallScreenGivesSmallerBoardsAndANarrowerList) {
+  struct Case {
+    int screen;
+    int own, other, list;
+  };
+  Register();
+  SeatThreePlayersAndTwoWatchers();
+  for (const Case& c : {Case{800, 360, 80, 320}, Case{1024, 480, 100, 400}}) {
+    SCOPED_TRACE(c.screen);
+    wt::SetSystemMetric(SM_CXSCREEN, c.screen);
+    theApp.LoadResourceLibraries(nullptr);  // notes the screen's width
+    table_ = std::make_unique<TestLinkSalon>();
+    ASSERT_TRUE(table_->Create(TableWindow(), TableWindow()));
+    table_->Move(0, 0, 600, 700);
+    RECT own = RectOf(table_->BoardWindow(0)), other = RectOf(table_->BoardWindow(1));
+    EXPECT_EQ(own.right - own.left, c.own);
+    EXPECT_EQ(own.bottom - own.top, c.own);
+    EXPECT_EQ(other.right - other.left, c.other);
+    SHORT w = 0, h = 0;
+    ASSERT_EQ(table_->m_pRanking->Op13(&w, &h), S_OK);
+    EXPECT_EQ(w, c.list);
+    EXPECT_EQ(h, 32 * 4);
+    table_.reset();
+  }
+  wt::ResetSystemMetrics();
+}
+
 TEST_F(PlayTable, AMissingTypeLibraryRefusesTheTableWithOneMessage) {
   struct Case {
     const char* what;
@@ -357,6 +385,29 @@ TEST_F(PlayTable, TheManagerCreatesEveryPartInTheTableWindow) {
   wt::PumpMessages();
   const char* out = std::getenv("TORVANE_SNAPSHOT_DIR");
   EXPECT_TRUE(platform::display::SnapshotWindowToPNG(wnd, std::string(out ? out : ".") + "/table_parts.png"));
+}
+
+TEST_F(PlayTable, InReviewModeTheHandTableBoardTakesTheChatsPlace) {
+  Register();
+  SeatThreePlayersAndTwoWatchers();
+  manager_ = std::make_unique<CGameManager<TestLinkSalon>>();
+  HWND wnd = TableWindow();
+  manager_->NewTable(1);
+  manager_->SetReviewMode(1);
+  ASSERT_TRUE(manager_->CreateSeatShowBoard(wnd, wnd));
+  ASSERT_TRUE(manager_->CreatePersonList(wnd, wnd));
+  ASSERT_TRUE(manager_->CreateHandShowBoard(wnd, wnd));
+  EXPECT_TRUE(manager_->CreateChat(wnd, wnd));
+  ASSERT_TRUE(manager_->SetUpTable(wnd, wnd));
+  manager_->InitParts();
+  EXPECT_NE(GetDlgItem(wnd, 32786), nullptr);
+  EXPECT_EQ(GetDlgItem(wnd, 32784), nullptr);
+  EXPECT_NE(manager_->m_pHandShowBoard->GetShowBoard(), nullptr);
+  // The table's own lines have no chat to go to, and nothing fails.
+  ChatTextStyle style;
+  manager_->m_pTable->ShowChatLine(style, "x");
+  manager_->m_pTable->ChatControlCommand(1);
+  EXPECT_EQ(manager_->m_pTable->Notices().GetWaitNotice(), nullptr);
 }
 
 TEST_F(PlayTable, AMissingAvatarBoardLibraryFailsTheSeatShowBoard) {
