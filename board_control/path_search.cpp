@@ -526,9 +526,10 @@ bool Counted(const CNode& n)
     return n.state != NodeEmpty && n.state != NodeRemoving;
 }
 
-bool Normal(const CNode& n)
+// Types in the order the lists keep them: as unsigned keys, the negative types first.
+uint16_t TypeKey(int16_t type)
 {
-    return n.state == NodeNormal;
+    return static_cast<uint16_t>(static_cast<uint16_t>(type) ^ 0x8000u);
 }
 
 int16_t ClampCount(size_t n)
@@ -549,218 +550,270 @@ int16_t ClampCount(size_t n)
 // run crossing one touched by each carries the middle leg. Conversely the legs of any path lie
 // in such runs.
 //
-// Every run lists the tiles whose reach holds it, ordered by type and then by index, so a
-// tile's partners are the tiles of its own type in the lists of its reach. A run's cells are
-// in the reach of at most two tiles lengthwise (its end tiles), so the reaches of all tiles
-// together hold at most about four entries per cell: the index is built in time linear in the
-// grid, and finding one tile's partners costs only the tiles of its type met in its reach.
+// Every run lists the tiles whose reach holds it, ordered by type, so a tile's partners are the
+// tiles of its own type in the lists of its reach. A run is touched lengthwise by at most the
+// two tiles at its ends, so the lists of all runs together hold at most about four entries per
+// cell: the index is built in time linear in the grid, and finding one tile's partners costs
+// only the tiles of its type met in its reach.
 //
-// Coordinates inside the index carry a frame of blocked cells round the grid (stride cols + 2),
+// Positions inside the index carry a frame of blocked cells round the grid (stride cols + 2),
 // so a neighbour one step outside the grid needs no bounds check.
 class LinkIndex {
 public:
-    template <class Pick>
-    LinkIndex(const LinkBoard& board, Pick pick);
+    // The tiles are the cells in neither state 1 nor state 6, or only those in state 2 when
+    // normal_only; every cell in neither state 1 nor state 6 blocks either way.
+    LinkIndex(const std::unique_ptr<CNode>* cells, int32_t rows, int32_t cols, bool normal_only);
 
-    int32_t TileCount() const { return static_cast<int32_t>(m_tileCell.size()); }
-    // Cell index of a tile.
+    int32_t TileCount() const { return m_tiles; }
+    // Cell index of a tile; tiles are numbered in index order.
     int32_t TileCell(int32_t tile) const { return m_tileCell[static_cast<size_t>(tile)]; }
 
-    // Calls f(partner) once for every tile that links with `tile`, in no particular order.
-    template <class F>
+    // Calls f(partner) once for every tile that links with `tile` (only those numbered after
+    // it when kLater), in no particular order.
+    template <bool kLater, class F>
     void ForEachPartner(int32_t tile, F&& f);
+    // The most tiles of one type in the list of one run. They all link with each other, so
+    // the board has at least that many times one less ordered pairs.
+    int32_t LargestGroup() const;
 
 private:
-    int32_t Framed(int32_t cell) const { return (cell / m_cols + 1) * m_stride + cell % m_cols + 1; }
-    void Reach(int32_t tile, std::vector<int32_t>& out) const;
-    void AddRunCells(int32_t run, std::vector<int32_t>& out) const;
+    // Calls f(run, touched) for every run in the reach of the tile at framed position `at`:
+    // left, up, right, down, each the touched run (touched = true) and then the run crossing
+    // each of its cells. No run is met twice: the two row runs beside a tile are split by it,
+    // and a run crossing one of them lies in another column than the tile's column runs.
+    template <class F>
+    void ForEachReach(int32_t at, F&& f) const;
 
-    int32_t m_cols;
     int32_t m_stride;
-    // Per framed cell: the row run and the column run of a passable cell (-1 when blocked), and
-    // the tile standing there (-1 when none was picked).
+    int32_t m_tiles = 0;
+    bool m_oneType = true;
+    // Per framed position: the row run and the column run of a passable cell (-1 elsewhere)
+    // and the tile standing there (-1 where none).
     std::vector<int32_t> m_rowRun;
     std::vector<int32_t> m_colRun;
     std::vector<int32_t> m_cellTile;
-    // Per run: its first framed cell, its length and its step (1 along a row, stride down a
-    // column); then the tiles whose reach holds it, as offsets into m_listTile.
+    // Per tile: its cell, its framed position and its type.
+    std::vector<int32_t> m_tileCell;
+    std::vector<int32_t> m_tileAt;
+    std::vector<int16_t> m_tileType;
+    // Per run: its first framed position and its length (row runs first, then column runs),
+    // and its list of tiles, m_listTile[m_listStart[run] .. m_listStart[run + 1]).
+    int32_t m_rowRuns = 0;
     std::vector<int32_t> m_runFirst;
     std::vector<int32_t> m_runLength;
-    std::vector<int32_t> m_runStep;
     std::vector<int32_t> m_listStart;
     std::vector<int32_t> m_listTile;
-    // Per tile, in index order: its cell, its type, and its reach as (offset into m_reachRun,
-    // m_reachSlot) where the slot is the tile's own place in that run's list.
-    std::vector<int32_t> m_tileCell;
-    std::vector<int16_t> m_tileType;
-    std::vector<int32_t> m_reachStart;
-    std::vector<int32_t> m_reachRun;
-    std::vector<int32_t> m_reachSlot;
-    // Partner marks: m_seen[t] == the tile whose partners were last collected.
+    // m_seen[t] holds the tile whose partners were last collected when t was met.
     std::vector<int32_t> m_seen;
 };
 
-template <class Pick>
-LinkIndex::LinkIndex(const LinkBoard& board, Pick pick)
-    : m_cols(board.Cols()), m_stride(board.Cols() + 2)
+template <class F>
+void LinkIndex::ForEachReach(int32_t at, F&& f) const
 {
-    const int32_t rows = board.HasGrid() ? board.Rows() : 0;
-    const int32_t cols = m_cols;
-    const size_t framed = static_cast<size_t>((rows + 2) * m_stride);
+    const int32_t* rowRun = m_rowRun.data();
+    const int32_t* colRun = m_colRun.data();
+    auto along = [&](int32_t run, const int32_t* crossing, int32_t step) {
+        if (run < 0)
+            return;
+        f(run, true);
+        const int32_t first = m_runFirst[static_cast<size_t>(run)];
+        const int32_t end = first + m_runLength[static_cast<size_t>(run)] * step;
+        for (int32_t p = first; p != end; p += step)
+            f(crossing[p], false);
+    };
+    along(rowRun[at - 1], colRun, 1);
+    along(colRun[at - m_stride], rowRun, m_stride);
+    along(rowRun[at + 1], colRun, 1);
+    along(colRun[at + m_stride], rowRun, m_stride);
+}
+
+LinkIndex::LinkIndex(const std::unique_ptr<CNode>* cells, int32_t rows, int32_t cols, bool normal_only)
+    : m_stride(cols + 2)
+{
+    const int32_t stride = m_stride;
+    const size_t framed = static_cast<size_t>((rows + 2) * stride);
     m_rowRun.assign(framed, -1);
     m_colRun.assign(framed, -1);
     m_cellTile.assign(framed, -1);
-    std::vector<uint8_t> pass(framed, 0);
-    for (int32_t i = 0; i < rows * cols; ++i) {
-        const CNode* n = board.Node(i);
-        const int32_t f = Framed(i);
-        if (n == nullptr || !Counted(*n)) {
-            pass[static_cast<size_t>(f)] = 1;
-        } else if (pick(*n)) {
-            m_cellTile[static_cast<size_t>(f)] = static_cast<int32_t>(m_tileCell.size());
-            m_tileCell.push_back(i);
-            m_tileType.push_back(n->type);
+    const size_t count = static_cast<size_t>(rows * cols);
+    m_tileCell.resize(count);
+    m_tileAt.resize(count);
+    m_tileType.resize(count);
+    int32_t* rowRun = m_rowRun.data();
+    int32_t* colRun = m_colRun.data();
+
+    // Passable cells are marked with run 0 for now; tiles are numbered.
+    int32_t passable = 0;
+    for (int32_t r = 0, i = 0; r < rows; ++r) {
+        int32_t f = (r + 1) * stride + 1;
+        for (int32_t c = 0; c < cols; ++c, ++i, ++f) {
+            const CNode* n = cells[i].get();
+            if (n == nullptr || !Counted(*n)) {
+                rowRun[f] = 0;
+                ++passable;
+            } else if (!normal_only || n->state == NodeNormal) {
+                const int32_t t = m_tiles++;
+                m_cellTile[static_cast<size_t>(f)] = t;
+                m_tileCell[static_cast<size_t>(t)] = i;
+                m_tileAt[static_cast<size_t>(t)] = f;
+                m_tileType[static_cast<size_t>(t)] = n->type;
+                m_oneType = m_oneType && n->type == m_tileType[0];
+            }
         }
     }
-    if (m_tileCell.empty())
+    if (m_tiles == 0)
+        return;
+    m_seen.assign(static_cast<size_t>(m_tiles), -1);
+    if (passable == 0)
         return;
 
-    // Runs: along every row, then down every column.
-    auto addRun = [&](int32_t first, int32_t length, int32_t step, std::vector<int32_t>& runOf) {
-        const int32_t id = static_cast<int32_t>(m_runFirst.size());
-        m_runFirst.push_back(first);
-        m_runLength.push_back(length);
-        m_runStep.push_back(step);
-        for (int32_t k = 0; k < length; ++k)
-            runOf[static_cast<size_t>(first + k * step)] = id;
-    };
+    // Runs along every row, then down every column.
+    m_runFirst.reserve(2 * static_cast<size_t>(passable));
+    m_runLength.reserve(2 * static_cast<size_t>(passable));
     for (int32_t r = 1; r <= rows; ++r) {
-        int32_t start = -1;
-        for (int32_t c = 1; c <= cols + 1; ++c) {
-            const int32_t f = r * m_stride + c;
-            if (pass[static_cast<size_t>(f)]) {
-                if (start < 0)
-                    start = f;
-            } else if (start >= 0) {
-                addRun(start, f - start, 1, m_rowRun);
-                start = -1;
+        const int32_t end = r * stride + cols + 1;
+        for (int32_t f = r * stride + 1; f < end; ++f) {
+            if (rowRun[f] < 0)
+                continue;
+            const int32_t id = static_cast<int32_t>(m_runFirst.size());
+            const int32_t first = f;
+            for (; rowRun[f] >= 0; ++f) {
+                rowRun[f] = id;
+                colRun[f] = 0;
             }
+            m_runFirst.push_back(first);
+            m_runLength.push_back(f - first);
         }
     }
+    m_rowRuns = static_cast<int32_t>(m_runFirst.size());
     for (int32_t c = 1; c <= cols; ++c) {
-        int32_t start = -1;
-        for (int32_t r = 1; r <= rows + 1; ++r) {
-            const int32_t f = r * m_stride + c;
-            if (pass[static_cast<size_t>(f)]) {
-                if (start < 0)
-                    start = f;
-            } else if (start >= 0) {
-                addRun(start, (f - start) / m_stride, m_stride, m_colRun);
-                start = -1;
-            }
+        const int32_t end = (rows + 1) * stride + c;
+        for (int32_t f = stride + c; f < end; f += stride) {
+            if (colRun[f] < 0)
+                continue;
+            const int32_t id = static_cast<int32_t>(m_runFirst.size());
+            const int32_t first = f;
+            for (; colRun[f] >= 0; f += stride)
+                colRun[f] = id;
+            m_runFirst.push_back(first);
+            m_runLength.push_back((f - first) / stride);
         }
     }
-
-    // Reaches, in index order of the tiles.
-    const int32_t tiles = TileCount();
-    m_reachStart.reserve(static_cast<size_t>(tiles) + 1);
-    for (int32_t t = 0; t < tiles; ++t) {
-        m_reachStart.push_back(static_cast<int32_t>(m_reachRun.size()));
-        Reach(t, m_reachRun);
-    }
-    m_reachStart.push_back(static_cast<int32_t>(m_reachRun.size()));
-    m_reachSlot.assign(m_reachRun.size(), 0);
-
-    // Lists: the tiles are entered by type, then index, so every list comes out in that order.
-    std::vector<uint32_t> order;
-    order.reserve(static_cast<size_t>(tiles));
-    for (int32_t t = 0; t < tiles; ++t)
-        if (m_reachStart[static_cast<size_t>(t) + 1] > m_reachStart[static_cast<size_t>(t)])
-            order.push_back(static_cast<uint32_t>(static_cast<uint16_t>(m_tileType[static_cast<size_t>(t)] ^ 0x8000))
-                                << 16 |
-                            static_cast<uint32_t>(t));
-    std::sort(order.begin(), order.end());
     const size_t runs = m_runFirst.size();
+
+    // Lists: counted, then filled with the tiles entered by type, so that every list comes out
+    // ordered by type.
     m_listStart.assign(runs + 1, 0);
-    for (int32_t run : m_reachRun)
-        ++m_listStart[static_cast<size_t>(run) + 1];
+    int32_t* listCount = m_listStart.data() + 1;
+    for (int32_t t = 0; t < m_tiles; ++t)
+        ForEachReach(m_tileAt[static_cast<size_t>(t)], [&](int32_t run, bool) { ++listCount[run]; });
     for (size_t k = 0; k < runs; ++k)
         m_listStart[k + 1] += m_listStart[k];
     std::vector<int32_t> fill(m_listStart.begin(), m_listStart.end() - 1);
-    m_listTile.assign(m_reachRun.size(), 0);
-    for (uint32_t key : order) {
-        const int32_t t = static_cast<int32_t>(key & 0xFFFF);
-        for (int32_t e = m_reachStart[static_cast<size_t>(t)]; e < m_reachStart[static_cast<size_t>(t) + 1]; ++e) {
-            const int32_t slot = fill[static_cast<size_t>(m_reachRun[static_cast<size_t>(e)])]++;
-            m_listTile[static_cast<size_t>(slot)] = t;
-            m_reachSlot[static_cast<size_t>(e)] = slot;
+    m_listTile.resize(static_cast<size_t>(m_listStart[runs]));
+    int32_t* list = m_listTile.data();
+    int32_t* next = fill.data();
+    auto enter = [&](int32_t t) {
+        ForEachReach(m_tileAt[static_cast<size_t>(t)], [&](int32_t run, bool) { list[next[run]++] = t; });
+    };
+    if (m_oneType) {
+        for (int32_t t = 0; t < m_tiles; ++t)
+            enter(t);
+    } else {
+        // A stable sort by type in two passes of one byte each, from the tiles in index order.
+        std::vector<int32_t> order(static_cast<size_t>(m_tiles));
+        std::vector<int32_t> pass(static_cast<size_t>(m_tiles));
+        auto byByte = [&](const std::vector<int32_t>& from, std::vector<int32_t>& to, int shift) {
+            int32_t at[257] = {};
+            for (int32_t t : from)
+                ++at[(TypeKey(m_tileType[static_cast<size_t>(t)]) >> shift & 0xFF) + 1];
+            for (int b = 0; b < 256; ++b)
+                at[b + 1] += at[b];
+            for (int32_t t : from)
+                to[static_cast<size_t>(at[TypeKey(m_tileType[static_cast<size_t>(t)]) >> shift & 0xFF]++)] = t;
+        };
+        for (int32_t t = 0; t < m_tiles; ++t)
+            order[static_cast<size_t>(t)] = t;
+        byByte(order, pass, 0);
+        byByte(pass, order, 8);
+        for (int32_t t : order)
+            enter(t);
+    }
+}
+
+int32_t LinkIndex::LargestGroup() const
+{
+    int32_t largest = 0;
+    const int32_t* list = m_listTile.data();
+    const int16_t* types = m_tileType.data();
+    for (size_t run = 0; run + 1 < m_listStart.size(); ++run) {
+        const int32_t end = m_listStart[run + 1];
+        for (int32_t k = m_listStart[run]; k < end;) {
+            const int16_t type = types[list[k]];
+            const int32_t from = k;
+            while (k < end && types[list[k]] == type)
+                ++k;
+            largest = std::max(largest, k - from);
         }
     }
-    m_seen.assign(static_cast<size_t>(tiles), -1);
+    return largest;
 }
 
-void LinkIndex::AddRunCells(int32_t run, std::vector<int32_t>& out) const
-{
-    // The runs crossing this one, one through each of its cells.
-    const std::vector<int32_t>& crossing = m_runStep[static_cast<size_t>(run)] == 1 ? m_colRun : m_rowRun;
-    const int32_t step = m_runStep[static_cast<size_t>(run)];
-    int32_t f = m_runFirst[static_cast<size_t>(run)];
-    for (int32_t k = 0; k < m_runLength[static_cast<size_t>(run)]; ++k, f += step)
-        out.push_back(crossing[static_cast<size_t>(f)]);
-}
-
-void LinkIndex::Reach(int32_t tile, std::vector<int32_t>& out) const
-{
-    const int32_t f = Framed(m_tileCell[static_cast<size_t>(tile)]);
-    // Left, up, right, down: the touched run, then the runs crossing it. No run is met twice:
-    // the two row runs beside a tile are split by it, and a run crossing one of them lies in
-    // another column than the tile's column runs.
-    const int32_t side[4] = {f - 1, f - m_stride, f + 1, f + m_stride};
-    for (int d = 0; d < 4; ++d) {
-        const int32_t run = (d % 2 == 0 ? m_rowRun : m_colRun)[static_cast<size_t>(side[d])];
-        if (run < 0)
-            continue;
-        out.push_back(run);
-        AddRunCells(run, out);
-    }
-}
-
-template <class F>
+template <bool kLater, class F>
 void LinkIndex::ForEachPartner(int32_t tile, F&& f)
 {
     const int16_t type = m_tileType[static_cast<size_t>(tile)];
+    const int16_t* types = m_tileType.data();
+    int32_t* seen = m_seen.data();
+    seen[tile] = tile;
     auto meet = [&](int32_t other) {
-        if (m_seen[static_cast<size_t>(other)] != tile) {
-            m_seen[static_cast<size_t>(other)] = tile;
+        if (seen[other] != tile) {
+            seen[other] = tile;
             f(other);
         }
     };
     // Neighbours in a row or a column link with no cells between.
-    const int32_t at = Framed(m_tileCell[static_cast<size_t>(tile)]);
-    for (int32_t side : {at - 1, at - m_stride, at + 1, at + m_stride}) {
-        const int32_t other = m_cellTile[static_cast<size_t>(side)];
-        if (other >= 0 && m_tileType[static_cast<size_t>(other)] == type)
+    const int32_t at = m_tileAt[static_cast<size_t>(tile)];
+    const int32_t* cellTile = m_cellTile.data();
+    auto neighbour = [&](int32_t other) {
+        if (other >= 0 && types[other] == type && (!kLater || other > tile))
             meet(other);
-    }
-    // The tiles of the same type beside this one in the lists of its reach.
-    for (int32_t e = m_reachStart[static_cast<size_t>(tile)]; e < m_reachStart[static_cast<size_t>(tile) + 1]; ++e) {
-        const int32_t run = m_reachRun[static_cast<size_t>(e)];
-        const int32_t lo = m_listStart[static_cast<size_t>(run)];
-        const int32_t hi = m_listStart[static_cast<size_t>(run) + 1];
-        const int32_t slot = m_reachSlot[static_cast<size_t>(e)];
-        for (int32_t k = slot - 1; k >= lo; --k) {
-            const int32_t other = m_listTile[static_cast<size_t>(k)];
-            if (m_tileType[static_cast<size_t>(other)] != type)
-                break;
-            meet(other);
+    };
+    neighbour(cellTile[at - 1]);
+    neighbour(cellTile[at - m_stride]);
+    neighbour(cellTile[at + 1]);
+    neighbour(cellTile[at + m_stride]);
+    if (m_runFirst.empty())
+        return;
+    // Two tiles whose reaches share a run also share one that crosses a run touched by the
+    // first: a run touched by both is crossed by the column (row) run through any of its
+    // cells, and a run touched by the second and crossing one touched by the first is itself
+    // such a run. So only the crossing runs of this tile's reach are read, and every tile of
+    // the same type in their lists links (the tile itself is in every one). Within a type a
+    // list runs in tile order, so the later partners are the end of the type's stretch.
+    const int32_t* list = m_listTile.data();
+    const int32_t* start = m_listStart.data();
+    const uint16_t key = TypeKey(type);
+    auto typeKey = [&](int32_t t) { return TypeKey(types[t]); };
+    ForEachReach(at, [&](int32_t run, bool touched) {
+        if (touched)
+            return;
+        const int32_t* lo = list + start[run];
+        const int32_t* hi = list + start[run + 1];
+        if (!m_oneType) {
+            if (kLater)
+                hi = std::partition_point(lo, hi, [&](int32_t t) { return typeKey(t) <= key; });
+            else
+                lo = std::partition_point(lo, hi, [&](int32_t t) { return typeKey(t) < key; });
         }
-        for (int32_t k = slot + 1; k < hi; ++k) {
-            const int32_t other = m_listTile[static_cast<size_t>(k)];
-            if (m_tileType[static_cast<size_t>(other)] != type)
-                break;
-            meet(other);
+        if (kLater) {
+            for (; hi != lo && hi[-1] > tile && types[hi[-1]] == type; --hi)
+                meet(hi[-1]);
+        } else {
+            for (; lo != hi && types[*lo] == type; ++lo)
+                meet(*lo);
         }
-    }
+    });
 }
 
 }  // namespace
@@ -772,11 +825,11 @@ int16_t LinkBoard::MatchNum(LinkPathList& pairs) const
     pairs.clear();
     if (!HasGrid())
         return 0;
-    LinkIndex index(*this, Counted);
+    LinkIndex index(m_Nodes.data(), m_nRows, m_nCols, false);
     std::vector<int32_t> partners;
     for (int32_t t = 0; t < index.TileCount(); ++t) {
         partners.clear();
-        index.ForEachPartner(t, [&](int32_t other) { partners.push_back(index.TileCell(other)); });
+        index.ForEachPartner<false>(t, [&](int32_t other) { partners.push_back(index.TileCell(other)); });
         std::sort(partners.begin(), partners.end());
         CNode* p = m_Nodes[static_cast<size_t>(index.TileCell(t))].get();
         for (int32_t cell : partners) {
@@ -793,10 +846,15 @@ int16_t LinkBoard::MatchNum() const
 {
     if (!HasGrid())
         return 0;
-    LinkIndex index(*this, Counted);
+    LinkIndex index(m_Nodes.data(), m_nRows, m_nCols, false);
+    // The count stops at INT16_MAX; one large group of tiles that all link reaches it at once.
+    const int64_t group = index.LargestGroup();
+    if (group * (group - 1) >= INT16_MAX)
+        return INT16_MAX;
+    // Each pair is found from its lower tile and counted in both orders.
     size_t n = 0;
     for (int32_t t = 0; t < index.TileCount() && n < static_cast<size_t>(INT16_MAX); ++t)
-        index.ForEachPartner(t, [&](int32_t) { ++n; });
+        index.ForEachPartner<true>(t, [&](int32_t) { n += 2; });
     return ClampCount(n);
 }
 
@@ -810,10 +868,10 @@ int LinkBoard::SystemHint()
     for (const auto& n : m_Nodes)
         if (n->state == NodeSystemHint && ++marked >= 2)
             return 0;
-    LinkIndex index(*this, Normal);
+    LinkIndex index(m_Nodes.data(), m_nRows, m_nCols, true);
     for (int32_t t = 0; t < index.TileCount(); ++t) {
         int32_t first = -1;
-        index.ForEachPartner(t, [&](int32_t other) {
+        index.ForEachPartner<false>(t, [&](int32_t other) {
             if (first < 0 || other < first)
                 first = other;
         });
