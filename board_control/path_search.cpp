@@ -2,6 +2,7 @@
 // joins them through passable cells inside the grid. The searchers try one direction each, in
 // a fixed order of shapes, and record the cells the path runs through.
 #include <algorithm>
+#include <bit>
 #include <climits>
 
 #include "board_control/board_model.h"
@@ -569,12 +570,13 @@ public:
     int32_t TileCell(int32_t tile) const { return m_tileCell[static_cast<size_t>(tile)]; }
 
     // Calls f(partner) once for every tile that links with `tile` (only those numbered after
-    // it when kLater), in no particular order.
+    // it when kLater). Answers how many came first in no particular order; the rest follow in
+    // index order.
     template <bool kLater, class F>
-    void ForEachPartner(int32_t tile, F&& f);
+    size_t ForEachPartner(int32_t tile, F&& f);
     // The most tiles of one type in the list of one run. They all link with each other, so
     // the board has at least that many times one less ordered pairs.
-    int32_t LargestGroup() const;
+    int32_t LargestGroup() const { return m_largest; }
 
 private:
     // Calls f(run, touched) for every run in the reach of the tile at framed position `at`:
@@ -583,6 +585,25 @@ private:
     // and a run crossing one of them lies in another column than the tile's column runs.
     template <class F>
     void ForEachReach(int32_t at, F&& f) const;
+
+    // Stretches at least this long may be kept as bit sets.
+    static constexpr int32_t kLongStretch = 32;
+    // A tile's place among the tiles of its type, and the 64-bit words of a set over them.
+    int32_t Place(int32_t t) const
+    {
+        return m_rank.empty() ? t : m_rank[static_cast<size_t>(t)] - m_groupBegin[static_cast<size_t>(t)];
+    }
+    int32_t Words(int32_t t) const
+    {
+        const int32_t n =
+            m_rank.empty() ? m_tiles : m_groupEnd[static_cast<size_t>(t)] - m_groupBegin[static_cast<size_t>(t)];
+        return (n + 63) / 64;
+    }
+    // The tile at a place among the tiles of t's type.
+    int32_t AtPlace(int32_t t, int32_t place) const
+    {
+        return m_rank.empty() ? place : m_order[static_cast<size_t>(m_groupBegin[static_cast<size_t>(t)] + place)];
+    }
 
     int32_t m_stride;
     int32_t m_tiles = 0;
@@ -605,6 +626,21 @@ private:
     std::vector<int32_t> m_listTile;
     // m_seen[t] holds the tile whose partners were last collected when t was met.
     std::vector<int32_t> m_seen;
+    // The tiles by type, in index order within a type: m_order, with each tile's place in it
+    // and the places where its type begins and ends. All empty when the tiles have one type:
+    // the order is then the tiles' own.
+    std::vector<int32_t> m_order;
+    std::vector<int32_t> m_rank;
+    std::vector<int32_t> m_groupBegin;
+    std::vector<int32_t> m_groupEnd;
+    // A long stretch of one type in a list is also kept as a bit set over the tiles of that
+    // type (bit = place among them), so that a tile whose reach holds many such runs merges
+    // words instead of reading the same tiles again and again. m_stretchBits[k] is the offset
+    // in m_bits of the set of the stretch beginning at list entry k, or -1.
+    std::vector<int32_t> m_stretchBits;
+    std::vector<uint64_t> m_bits;
+    std::vector<uint64_t> m_merged;
+    int32_t m_largest = 0;
 };
 
 template <class F>
@@ -721,7 +757,7 @@ LinkIndex::LinkIndex(const std::unique_ptr<CNode>* cells, int32_t rows, int32_t 
             enter(t);
     } else {
         // A stable sort by type in two passes of one byte each, from the tiles in index order.
-        std::vector<int32_t> order(static_cast<size_t>(m_tiles));
+        m_order.resize(static_cast<size_t>(m_tiles));
         std::vector<int32_t> pass(static_cast<size_t>(m_tiles));
         auto byByte = [&](const std::vector<int32_t>& from, std::vector<int32_t>& to, int shift) {
             int32_t at[257] = {};
@@ -733,42 +769,70 @@ LinkIndex::LinkIndex(const std::unique_ptr<CNode>* cells, int32_t rows, int32_t 
                 to[static_cast<size_t>(at[TypeKey(m_tileType[static_cast<size_t>(t)]) >> shift & 0xFF]++)] = t;
         };
         for (int32_t t = 0; t < m_tiles; ++t)
-            order[static_cast<size_t>(t)] = t;
-        byByte(order, pass, 0);
-        byByte(pass, order, 8);
-        for (int32_t t : order)
+            m_order[static_cast<size_t>(t)] = t;
+        byByte(m_order, pass, 0);
+        byByte(pass, m_order, 8);
+        m_rank.resize(static_cast<size_t>(m_tiles));
+        m_groupBegin.resize(static_cast<size_t>(m_tiles));
+        m_groupEnd.resize(static_cast<size_t>(m_tiles));
+        for (int32_t k = 0; k < m_tiles;) {
+            const int32_t begin = k;
+            const int16_t type = m_tileType[static_cast<size_t>(m_order[static_cast<size_t>(k)])];
+            while (k < m_tiles && m_tileType[static_cast<size_t>(m_order[static_cast<size_t>(k)])] == type)
+                ++k;
+            for (int32_t j = begin; j < k; ++j) {
+                const size_t t = static_cast<size_t>(m_order[static_cast<size_t>(j)]);
+                m_rank[t] = j;
+                m_groupBegin[t] = begin;
+                m_groupEnd[t] = k;
+            }
+        }
+        for (int32_t t : m_order)
             enter(t);
     }
-}
 
-int32_t LinkIndex::LargestGroup() const
-{
-    int32_t largest = 0;
-    const int32_t* list = m_listTile.data();
+    // Stretches of one type: the largest, and bit sets of the long ones.
     const int16_t* types = m_tileType.data();
-    for (size_t run = 0; run + 1 < m_listStart.size(); ++run) {
+    for (size_t run = 0; run < runs; ++run) {
         const int32_t end = m_listStart[run + 1];
         for (int32_t k = m_listStart[run]; k < end;) {
-            const int16_t type = types[list[k]];
+            const int32_t first = list[k];
+            const int16_t type = types[first];
             const int32_t from = k;
             while (k < end && types[list[k]] == type)
                 ++k;
-            largest = std::max(largest, k - from);
+            const int32_t length = k - from;
+            m_largest = std::max(m_largest, length);
+            const int32_t words = Words(first);
+            if (length < kLongStretch || length < 4 * words)
+                continue;
+            if (m_stretchBits.empty())
+                m_stretchBits.assign(m_listTile.size(), -1);
+            const size_t offset = m_bits.size();
+            m_stretchBits[static_cast<size_t>(from)] = static_cast<int32_t>(offset);
+            m_bits.resize(offset + static_cast<size_t>(words), 0);
+            for (int32_t j = from; j < k; ++j) {
+                const int32_t place = Place(list[j]);
+                m_bits[offset + static_cast<size_t>(place / 64)] |= uint64_t{1} << (place % 64);
+            }
+            if (m_merged.size() < static_cast<size_t>(words))
+                m_merged.resize(static_cast<size_t>(words));
         }
     }
-    return largest;
 }
 
 template <bool kLater, class F>
-void LinkIndex::ForEachPartner(int32_t tile, F&& f)
+size_t LinkIndex::ForEachPartner(int32_t tile, F&& f)
 {
     const int16_t type = m_tileType[static_cast<size_t>(tile)];
     const int16_t* types = m_tileType.data();
     int32_t* seen = m_seen.data();
     seen[tile] = tile;
+    size_t met = 0;
     auto meet = [&](int32_t other) {
         if (seen[other] != tile) {
             seen[other] = tile;
+            ++met;
             f(other);
         }
     };
@@ -784,7 +848,7 @@ void LinkIndex::ForEachPartner(int32_t tile, F&& f)
     neighbour(cellTile[at + 1]);
     neighbour(cellTile[at + m_stride]);
     if (m_runFirst.empty())
-        return;
+        return met;
     // Two tiles whose reaches share a run also share one that crosses a run touched by the
     // first: a run touched by both is crossed by the column (row) run through any of its
     // cells, and a run touched by the second and crossing one touched by the first is itself
@@ -795,25 +859,53 @@ void LinkIndex::ForEachPartner(int32_t tile, F&& f)
     const int32_t* start = m_listStart.data();
     const uint16_t key = TypeKey(type);
     auto typeKey = [&](int32_t t) { return TypeKey(types[t]); };
+    const int32_t words = m_stretchBits.empty() ? 0 : Words(tile);
+    bool merging = false;
     ForEachReach(at, [&](int32_t run, bool touched) {
         if (touched)
             return;
         const int32_t* lo = list + start[run];
         const int32_t* hi = list + start[run + 1];
         if (!m_oneType) {
-            if (kLater)
-                hi = std::partition_point(lo, hi, [&](int32_t t) { return typeKey(t) <= key; });
-            else
-                lo = std::partition_point(lo, hi, [&](int32_t t) { return typeKey(t) < key; });
+            lo = std::partition_point(lo, hi, [&](int32_t t) { return typeKey(t) < key; });
+            hi = std::partition_point(lo, hi, [&](int32_t t) { return typeKey(t) <= key; });
+        }
+        if (words > 0 && hi - lo >= kLongStretch) {
+            const int32_t bits = m_stretchBits[static_cast<size_t>(lo - list)];
+            if (bits >= 0) {
+                if (!merging) {
+                    std::fill(m_merged.begin(), m_merged.begin() + words, 0);
+                    merging = true;
+                }
+                for (int32_t w = 0; w < words; ++w)
+                    m_merged[static_cast<size_t>(w)] |= m_bits[static_cast<size_t>(bits + w)];
+                return;
+            }
         }
         if (kLater) {
-            for (; hi != lo && hi[-1] > tile && types[hi[-1]] == type; --hi)
+            for (; hi != lo && hi[-1] > tile; --hi)
                 meet(hi[-1]);
         } else {
-            for (; lo != hi && types[*lo] == type; ++lo)
+            for (; lo != hi; ++lo)
                 meet(*lo);
         }
     });
+    if (!merging)
+        return met;
+    const size_t unordered = met;
+    // Places follow index order within a type, so the later partners lie past the tile's own.
+    const int32_t from = kLater ? Place(tile) + 1 : 0;
+    for (int32_t w = from / 64; w < words; ++w) {
+        uint64_t bits = m_merged[static_cast<size_t>(w)];
+        if (w == from / 64)
+            bits &= ~uint64_t{0} << (from % 64);
+        while (bits != 0) {
+            const int32_t place = w * 64 + std::countr_zero(bits);
+            bits &= bits - 1;
+            meet(AtPlace(tile, place));
+        }
+    }
+    return unordered;
 }
 
 }  // namespace
@@ -829,8 +921,10 @@ int16_t LinkBoard::MatchNum(LinkPathList& pairs) const
     std::vector<int32_t> partners;
     for (int32_t t = 0; t < index.TileCount(); ++t) {
         partners.clear();
-        index.ForEachPartner<false>(t, [&](int32_t other) { partners.push_back(index.TileCell(other)); });
-        std::sort(partners.begin(), partners.end());
+        const auto unordered = static_cast<std::ptrdiff_t>(
+            index.ForEachPartner<false>(t, [&](int32_t other) { partners.push_back(index.TileCell(other)); }));
+        std::sort(partners.begin(), partners.begin() + unordered);
+        std::inplace_merge(partners.begin(), partners.begin() + unordered, partners.end());
         CNode* p = m_Nodes[static_cast<size_t>(index.TileCell(t))].get();
         for (int32_t cell : partners) {
             LinkPath pair;
