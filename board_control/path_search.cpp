@@ -1,6 +1,8 @@
 // The link rule: two tiles of one type link when a path of at most three straight segments
 // joins them through passable cells inside the grid. The searchers try one direction each, in
-// a fixed order of shapes, and record the cells the path runs through.
+// a fixed order of shapes, and record the cells the path runs through; they answer for one
+// pair (a click, a link). The match count and the system hint ask about every pair at once and
+// read the answers off an index of the board's straight runs of passable cells instead.
 #include <algorithm>
 #include <bit>
 #include <climits>
@@ -519,7 +521,6 @@ bool LinkBoard::Link(CNode* p, CNode* q, LinkPath& path) const
     return true;
 }
 
-
 namespace {
 
 bool Counted(const CNode& n)
@@ -551,11 +552,12 @@ int16_t ClampCount(size_t n)
 // run crossing one touched by each carries the middle leg. Conversely the legs of any path lie
 // in such runs.
 //
-// Every run lists the tiles whose reach holds it, ordered by type, so a tile's partners are the
-// tiles of its own type in the lists of its reach. A run is touched lengthwise by at most the
-// two tiles at its ends, so the lists of all runs together hold at most about four entries per
-// cell: the index is built in time linear in the grid, and finding one tile's partners costs
-// only the tiles of its type met in its reach.
+// Every run lists the tiles whose reach holds it, ordered by type and then by index, so a
+// tile's partners are the tiles of its own type in the lists of its reach. A run is touched
+// lengthwise by at most the two tiles at its ends, so the lists of all runs together hold at
+// most about four entries per cell: the index is built in time linear in the grid, and finding
+// one tile's partners costs the tiles of its type met in its reach, or a few words for each
+// long list (see m_stretchBits).
 //
 // Positions inside the index carry a frame of blocked cells round the grid (stride cols + 2),
 // so a neighbour one step outside the grid needs no bounds check.
@@ -574,8 +576,8 @@ public:
     // index order.
     template <bool kLater, class F>
     size_t ForEachPartner(int32_t tile, F&& f);
-    // The most tiles of one type in the list of one run. They all link with each other, so
-    // the board has at least that many times one less ordered pairs.
+    // The most tiles of one type in the list of one run. They all link with each other: a
+    // group of n gives at least n * (n - 1) ordered pairs.
     int32_t LargestGroup() const { return m_largest; }
 
 private:

@@ -26,6 +26,7 @@ enum Layout {
     kOneTypeRing,          // tiles only round the edge, one type: the longest detours
     kOneTypeCheckerboard,  // every other cell, one type: most pairs link
     kCombs,                // open rows with one blocker at the far end: scans fail late
+    kOneTypeSide,          // tiles of one type down the left side only: every pair links
     kLayouts
 };
 
@@ -40,6 +41,7 @@ const char* Name(Layout l)
     case kOneTypeRing: return "one_type_ring";
     case kOneTypeCheckerboard: return "one_type_checkerboard";
     case kCombs: return "combs";
+    case kOneTypeSide: return "one_type_side";
     case kLayouts: break;
     }
     return "?";
@@ -69,6 +71,7 @@ std::vector<int16_t> Types(Layout l, int rows, int cols)
                 else if (r % 2 == 1 && c == cols - 2)
                     v = static_cast<int16_t>(100 + r % 1000);
                 break;
+            case kOneTypeSide: v = c == 0 ? 1 : 0; break;
             case kLayouts: break;
             }
         }
@@ -322,6 +325,9 @@ void AllBoards(benchmark::internal::Benchmark* b)
     HostBoards(b);
     for (int l = 0; l < kLayouts; ++l)
         b->Args({l, kLargestRows, kLargestCols});
+    // 181 tiles down one side of a 181 x 181 grid: 32,580 ordered pairs, just under the
+    // largest count, each found across 180 open columns.
+    b->Args({kOneTypeSide, 181, 181});
 }
 
 }  // namespace
