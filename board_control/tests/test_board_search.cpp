@@ -562,16 +562,13 @@ TEST(PairIndex, CountStopsAtItsLargestValueWhileTheListHoldsEveryPair)
         ASSERT_TRUE(b.BuildFromTypes(1, rows, 2, 0, types.data()));
         ExpectAnswersOfEveryPair(b);
     }
-    // Two types that stay under the largest count apart and go over it together.
+    // Two types that stay under the largest count apart (129 tiles each along an open row,
+    // 16,512 pairs) and go over it together.
     LinkBoard b;
-    std::vector<int16_t> types(3 * 260, 0);
-    for (int c = 0; c < 130; ++c) {
-        types[static_cast<size_t>(c)] = 1;
-        types[static_cast<size_t>(c + 130)] = 2;
-        types[static_cast<size_t>(520 + c)] = 1;
-        types[static_cast<size_t>(520 + c + 130)] = 2;
-    }
-    ASSERT_TRUE(b.BuildFromTypes(1, 3, 260, 0, types.data()));
+    std::vector<int16_t> types(2 * 258, 0);
+    for (int c = 0; c < 258; ++c)
+        types[static_cast<size_t>(c)] = c < 129 ? 1 : 2;
+    ASSERT_TRUE(b.BuildFromTypes(1, 2, 258, 0, types.data()));
     EXPECT_EQ(b.MatchNum(), INT16_MAX);
     ExpectAnswersOfEveryPair(b);
 }
