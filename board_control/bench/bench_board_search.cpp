@@ -309,6 +309,14 @@ void LinkAcrossTheBoard(benchmark::State& state)
     state.counters["cells"] = static_cast<double>(path.cells.size());
 }
 
+// Under the sanitizers the yardstick's search over the largest grid takes minutes and its
+// figures mean nothing, so there it runs on the host's boards only.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
 constexpr int kHostRows = 10;
 constexpr int kHostCols = 25;
 constexpr int kLargestRows = 128;
@@ -332,7 +340,7 @@ void AllBoards(benchmark::internal::Benchmark* b)
 
 }  // namespace
 
-BENCHMARK(AnchorBfsCount)->Apply(AllBoards)->Unit(benchmark::kMicrosecond);
+BENCHMARK(AnchorBfsCount)->Apply(kSanitized ? HostBoards : AllBoards)->Unit(benchmark::kMicrosecond);
 BENCHMARK(MatchNumCount)->Apply(AllBoards)->Unit(benchmark::kMicrosecond);
 BENCHMARK(MatchNumList)->Apply(AllBoards)->Unit(benchmark::kMicrosecond);
 BENCHMARK(SystemHintFresh)->Apply(AllBoards)->Unit(benchmark::kMicrosecond);
