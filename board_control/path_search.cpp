@@ -853,10 +853,10 @@ size_t LinkIndex::ForEachPartner(int32_t tile, F&& f)
         return met;
     // Two tiles whose reaches share a run also share one that crosses a run touched by the
     // first: a run touched by both is crossed by the column (row) run through any of its
-    // cells, and a run touched by the second and crossing one touched by the first is itself
-    // such a run. So only the crossing runs of this tile's reach are read, and every tile of
-    // the same type in their lists links (the tile itself is in every one). Within a type a
-    // list runs in tile order, so the later partners are the end of the type's stretch.
+    // cells, and when a run touched by the first crosses one touched by the second, that
+    // second run is such a run. So only the crossing runs of this tile's reach are read, and
+    // every tile of the same type in their lists links (the tile itself is in every one).
+    // Within a type a list runs in tile order, so the later partners end the type's stretch.
     const int32_t* list = m_listTile.data();
     const int32_t* start = m_listStart.data();
     const uint16_t key = TypeKey(type);
