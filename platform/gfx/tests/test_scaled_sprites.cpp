@@ -174,14 +174,28 @@ TEST_F(ScaledSprites, EachScaleAndPlacementDrawsWhatItAlwaysDrew) {
       {"cut by the right and bottom edges", 1.05f, 1.05f, 460, 455, 1, 0xFF5987B2, 0x53f028923cc40f61ull},
       {"cut by the left and top edges", 2.625f, 2.625f, -50, -33, 2, 0xFF5987B2, 0x9139bd9ff9c8b9f0ull},
       {"over a target cleared without alpha", 1.05f, 1.05f, 47, 89, 10, 0x005987B2, 0x32c41b70c6cdb12eull},
+      {"a picture blown up too large to keep", 3.0f, 3.0f, -300, -200, -1, 0xFF5987B2, 0x16ce2d978143c8d1ull},
   };
   for (const Case& c : cases) {
     // Drawn alone, then once more: the second frame must be the first one again.
     std::vector<Sprite> one{{tiles_, FrameRect(c.frame), c.sx, c.sy, c.x, c.y}};
+    if (c.frame < 0) one = {{background_, {0, 0, 512, 512}, c.sx, c.sy, c.x, c.y}};
     const uint64_t alone = Frame(one, c.clear);
     EXPECT_EQ(alone, c.digest) << c.what << ": " << std::hex << alone;
     EXPECT_EQ(Frame(one, c.clear), alone) << c.what;
   }
+}
+
+TEST_F(ScaledSprites, ManyScalesDoNotChangeWhatATileLooksLike) {
+  // Enough different scales that the texture's kept sprites outgrow their bound and start over.
+  const std::vector<Sprite> tile{{tiles_, FrameRect(4), 1.05f, 1.05f, 47, 89}};
+  const uint64_t before = Frame(tile);
+  std::vector<Sprite> many;
+  for (int i = 1; i <= 800; ++i) many.push_back({tiles_, FrameRect(i % 12), 1.0f + i * 0.001f, 1.0f, 5, 5});
+  Frame(many);
+  EXPECT_EQ(Frame(tile), before);
+  Frame(many);
+  EXPECT_EQ(Frame(tile), before);
 }
 
 }  // namespace
