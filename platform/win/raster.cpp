@@ -205,10 +205,17 @@ void OverResampledRow(uint32_t* d, const uint32_t* s, int n) {
   if (i == n) return;
   // The last one to three pixels through the same four-pixel step, padded with transparent ones.
   uint32_t st[4] = {0, 0, 0, 0}, dt[4] = {0, 0, 0, 0};
-  std::memcpy(st, s + i, sizeof(uint32_t) * (n - i));
-  std::memcpy(dt, d + i, sizeof(uint32_t) * (n - i));
+  for (int k = i; k < n; ++k) st[k - i] = s[k], dt[k - i] = d[k];
   OverResampled4(dt, st);
-  std::memcpy(d + i, dt, sizeof(uint32_t) * (n - i));
+  for (int k = i; k < n; ++k) d[k] = dt[k - i];
+}
+
+// A run of opaque pixels: copied, four at a time.
+inline void CopyRow(uint32_t* d, const uint32_t* s, int n) {
+  int i = 0;
+  for (; i + 4 <= n; i += 4)
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i)));
+  for (; i < n; ++i) d[i] = s[i];
 }
 
 // Whether Blit takes the scaled bilinear path for op (and its transform is one it draws).
@@ -516,7 +523,7 @@ void BlitResampled(PixelView dst, const ResampledBlit& r, float dx, float dy, Cl
       const int a = std::max<int>(run.start, from), b = std::min<int>(run.start + run.length, to);
       if (a >= b || run.kind == 0) continue;
       if (run.kind == 1) {
-        std::memcpy(d + a, s + a, sizeof(uint32_t) * (b - a));
+        CopyRow(d + a, s + a, b - a);
       } else {
         OverResampledRow(d + a, s + a, b - a);
       }

@@ -113,7 +113,7 @@ void GameLayout(std::vector<Placement>* bg, std::vector<Placement>* tiles, std::
 
 LRESULT CALLBACK Proc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProcA(h, m, w, l); }
 
-void DeviceFrame(benchmark::State& state, int table, bool game = false) {
+void DeviceFrame(benchmark::State& state, int table, bool game = false, bool sprites = true) {
   const Pictures& pics = Pics();
   static bool registered = false;
   if (!registered) {
@@ -146,6 +146,7 @@ void DeviceFrame(benchmark::State& state, int table, bool game = false) {
       game ? load("pieces.png", pics.pieces.width, pics.pieces.height) : load("line.png", pics.line.width, pics.line.height);
   std::vector<Placement> pb, pt, pl;
   game ? GameLayout(&pb, &pt, &pl) : Layout(table, &pb, &pt, &pl);
+  if (!sprites) pt.clear(), pl.clear();
   auto draw = [&](IDirect3DTexture9* tex, const Placement& p) {
     sprite->Begin(D3DXSPRITE_ALPHABLEND);
     D3DXVECTOR2 scale(p.sx, p.sy), at(p.x, p.y);
@@ -213,6 +214,9 @@ void BM_SdlBoardFrame480(benchmark::State& s) { SdlFrame(s, 480); }
 void BM_SdlOpponentFrame100(benchmark::State& s) { SdlFrame(s, 100); }
 void BM_DeviceGameFrame480(benchmark::State& s) { DeviceFrame(s, 480, true); }
 void BM_SdlGameFrame480(benchmark::State& s) { SdlFrame(s, 480, true); }
+// The same frame without its tiles and line: clear, background, present. The difference to the
+// full frame is the scaled sprites' share.
+void BM_DeviceGameFrameNoSprites480(benchmark::State& s) { DeviceFrame(s, 480, true, false); }
 
 }  // namespace
 
@@ -222,3 +226,4 @@ BENCHMARK(BM_DeviceOpponentFrame100)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SdlOpponentFrame100)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DeviceGameFrame480)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SdlGameFrame480)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DeviceGameFrameNoSprites480)->Unit(benchmark::kMicrosecond);
