@@ -1,9 +1,11 @@
-// What a table server started by a lobby has loaded by the time its object answers: the picture
-// and text libraries (SDL2, SDL2_image and what they bring, FreeType, fontconfig) wait for the
-// first picture or text, so they are not among its mappings.
+// What a table server started by a lobby has done by the time its object answers: its
+// registration found the registry already holding its keys and wrote nothing, and the picture and
+// text libraries (SDL2, SDL2_image and what they bring, FreeType, fontconfig) wait for the first
+// picture or text, so they are not among its mappings.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,7 +19,7 @@
 
 namespace {
 
-TEST(Startup, AServerAnsweringALobbyHasNotLoadedThePictureOrTextLibraries) {
+TEST(Startup, AServerStartedByALobbyWritesNoRegistryAndLoadsNoPictureOrTextLibraries) {
   char tmpl[] = "/tmp/torvane-startup-XXXXXX";
   const std::string dir = mkdtemp(tmpl);
   setenv("TORVANE_REGISTRY", (dir + "/registry").c_str(), 1);
@@ -26,6 +28,8 @@ TEST(Startup, AServerAnsweringALobbyHasNotLoadedThePictureOrTextLibraries) {
     ASSERT_TRUE(reg.Start(lobbytest::GameDir() + "/Torvane", {"-RegServer"}));
     ASSERT_EQ(reg.Wait(), 0);
   }
+  struct stat before {};
+  ASSERT_EQ(stat((dir + "/registry").c_str(), &before), 0);
   CoInitialize(nullptr);
   RegisterStartGameMarshalling();
   CLSID clsid{};
@@ -39,6 +43,11 @@ TEST(Startup, AServerAnsweringALobbyHasNotLoadedThePictureOrTextLibraries) {
   const int pid = client->ServerProcessId();
   client->Release();
   ASSERT_GT(pid, 0);
+
+  struct stat after {};
+  ASSERT_EQ(stat((dir + "/registry").c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);  // the file was not replaced
+  EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
 
   std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
   std::string line, loaded;
