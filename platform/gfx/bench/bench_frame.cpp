@@ -6,6 +6,8 @@
 #include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <vector>
 
@@ -218,6 +220,25 @@ void BM_SdlGameFrame480(benchmark::State& s) { SdlFrame(s, 480, true); }
 // full frame is the scaled sprites' share.
 void BM_DeviceGameFrameNoSprites480(benchmark::State& s) { DeviceFrame(s, 480, true, false); }
 
+// What no software renderer of the game frame can go below on this machine: the same pixels
+// only moved, with no blending and no resampling (the back buffer filled, the background's rows
+// and the 121 tile rectangles copied in, the back buffer copied out to the window).
+void BM_MemoryFloorGameFrame480(benchmark::State& state) {
+  std::vector<uint32_t> back(480 * 480), window(480 * 480), bk(512 * 512, 0xFF203040u), tiles(42 * 42 * 32, 0xFFE0D0B0u);
+  for (auto _ : state) {
+    std::fill(back.begin(), back.end(), 0xFF5987B2u);
+    for (int y = 0; y < 480; ++y) std::memcpy(&back[y * 480], &bk[y * 512], 480 * sizeof(uint32_t));
+    for (int i = 0; i < 121; ++i) {
+      const int x0 = 5 + 42 * (i % 11), y0 = 5 + 42 * (i / 11);
+      for (int y = 0; y < 42; ++y)
+        std::memcpy(&back[(y0 + y) * 480 + x0], &tiles[(i % 32) * 42 * 42 + y * 42], 42 * sizeof(uint32_t));
+    }
+    std::memcpy(window.data(), back.data(), back.size() * sizeof(uint32_t));
+    benchmark::DoNotOptimize(window.data());
+    benchmark::ClobberMemory();
+  }
+}
+
 }  // namespace
 
 BENCHMARK(BM_DeviceBoardFrame480)->Unit(benchmark::kMicrosecond);
@@ -227,3 +248,4 @@ BENCHMARK(BM_SdlOpponentFrame100)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DeviceGameFrame480)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SdlGameFrame480)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DeviceGameFrameNoSprites480)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MemoryFloorGameFrame480)->Unit(benchmark::kMicrosecond);
