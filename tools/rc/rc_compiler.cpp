@@ -510,7 +510,8 @@ class Compiler {
       Tok k = Next();
       if (k.kind == Tok::End) Fail(k.where, "missing END");
       int key = 0;
-      if (k.kind == Tok::Str) {
+      const bool quoted = k.kind == Tok::Str;
+      if (quoted) {
         if (k.text.size() == 2 && k.text[0] == '^') key = (std::toupper(static_cast<unsigned char>(k.text[1])) - '@') & 0x1F;
         else if (k.text.size() == 1) key = static_cast<unsigned char>(k.text[0]);
         else Fail(k.where, "expected one character as the key");
@@ -535,7 +536,7 @@ class Compiler {
         else if (w != "ASCII") Fail(f.where, "unknown accelerator option " + f.text);
       }
       // A letter given as a virtual key is its upper-case key code.
-      if ((flags & 0x01) && key >= 'a' && key <= 'z') key -= 'a' - 'A';
+      if (quoted && (flags & 0x01) && key >= 'a' && key <= 'z') key -= 'a' - 'A';
       for (int v : {flags, key, static_cast<int>(command), 0}) {
         data += static_cast<char>(v & 0xFF);
         data += static_cast<char>((v >> 8) & 0xFF);
