@@ -1,14 +1,18 @@
-// Server entry points of the control module. The control class is registered later; until
-// then the module answers that it has no class to give.
-#include <cstdint>
+// Server entry points of the control module "Pavolet" and its application object. These four
+// functions are all the module exports.
+#include "avatar_board/pavolet_app.h"
 
 #define MODULE_EXPORT extern "C" __attribute__((visibility("default")))
-using HRESULT_ = std::int32_t;
 
-MODULE_EXPORT HRESULT_ DllCanUnloadNow() { return 0; }
-MODULE_EXPORT HRESULT_ DllGetClassObject(const void*, const void*, void** out) {
-  if (out) *out = nullptr;
-  return static_cast<HRESULT_>(0x80040111u);  // CLASS_E_CLASSNOTAVAILABLE
+CPavoletApp theApp;
+
+MODULE_EXPORT HRESULT DllCanUnloadNow() { return pavolet_module::CanUnloadNow(); }
+
+MODULE_EXPORT HRESULT DllGetClassObject(const CLSID* clsid, const IID* riid, void** ppv) {
+  if (!clsid || !riid) return E_POINTER;
+  return pavolet_module::GetClassObject(*clsid, *riid, ppv);
 }
-MODULE_EXPORT HRESULT_ DllRegisterServer() { return 0; }
-MODULE_EXPORT HRESULT_ DllUnregisterServer() { return 0; }
+
+MODULE_EXPORT HRESULT DllRegisterServer() { return pavolet_module::RegisterServer(); }
+
+MODULE_EXPORT HRESULT DllUnregisterServer() { return pavolet_module::UnregisterServer(); }

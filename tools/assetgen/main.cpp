@@ -2,6 +2,8 @@
 //   assetgen <link folder> [number of styles]
 // or the pictures of the table's dialogs into the table's image folder:
 //   assetgen --dialogs <image folder>
+// or the play table's pictures into the game folder (image/ and link/image/):
+//   assetgen --table <game folder>
 // Layout: image/style<n>/style<n>.png and show.bmp for every style, image/bk.png, image/map.bmp,
 // image/line.bmp, image/speak1.bmp, image/score.bmp, image/tableborder.bmp and the four sounds
 // in wav/.
@@ -11,6 +13,7 @@
 #include <string>
 
 #include "dialog_pictures.h"
+#include "table_pictures.h"
 #include "pictures.h"
 #include "sounds.h"
 
@@ -45,6 +48,15 @@ int main(int argc, char** argv) {
     }
     if (writeDialogPictures(argv[2])) return 0;
     std::fprintf(stderr, "assetgen: cannot write the dialog pictures into %s\n", argv[2]);
+    return 1;
+  }
+  if (std::string(argv[1]) == "--table") {
+    if (argc < 3) {
+      std::fprintf(stderr, "usage: assetgen --table <game folder>\n");
+      return 2;
+    }
+    if (writeTablePictures(argv[2])) return 0;
+    std::fprintf(stderr, "assetgen: cannot write the table's pictures into %s\n", argv[2]);
     return 1;
   }
   fs::path link = argv[1];

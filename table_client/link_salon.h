@@ -1,0 +1,190 @@
+// CLinkSalonImp: the tile game's play table over the framework's play table. It creates and
+// owns the board host window with one board control per player (the local seat 480 x 480, the
+// others 100 x 100; 360 and 80 on a small screen), the strip of six command buttons and the
+// ranking list, sets them up and lays them out, and shows the table's notices in the skinned
+// dialogs. Everything kept per seat is indexed by display location (0 is the local seat).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "board_control/link_interface.h"
+#include "platform/com/com_ptr.h"
+#include "platform/controls/outside_controls.h"
+#include "platform/gfx/gdiplus.h"
+#include "table_client/board_host.h"
+#include "table_client/game_messages.h"
+#include "table_framework/play_table.h"
+#include "table_framework/show_board_part.h"
+#include "table_ui/table_notices.h"
+
+namespace platform::com {
+class AxControl;
+}
+
+constexpr int kMaxLocations = 6;
+constexpr UINT kFirstBoardId = 75009;
+constexpr UINT kConnectWaitMs = 90000;
+inline constexpr const char* kLinkFolderFormat = "%s\\link";
+
+// Sizes of the layout: the own board's side, the other boards' side and the avatar box.
+struct LinkTableMetrics {
+  int ownSide;
+  int otherSide;
+  int avatarWidth;
+  int avatarHeight;
+};
+inline constexpr LinkTableMetrics kLargeTableMetrics{480, 100, 90, 160};
+inline constexpr LinkTableMetrics kSmallTableMetrics{360, 80, 60, 110};
+
+// The rectangles Move computes, in board-host client coordinates; a pure function of the
+// sizes so that the layout can be checked on its own.
+struct LinkTableLayout {
+  RECT tile[kMaxLocations] = {};
+  RECT ready[kMaxLocations] = {};
+  RECT seatText[kMaxLocations] = {};
+  RECT avatar[kMaxLocations] = {};
+  RECT board[kMaxLocations] = {};  // where each location's board goes (own board at 0)
+  RECT myBoard = {};
+  RECT clock = {};
+  RECT buttons = {};
+  RECT ranking = {};
+  int tileRowHeight = 0;
+};
+struct LinkTableLayoutInput {
+  int cx = 0, cy = 0;
+  LinkTableMetrics metrics = kLargeTableMetrics;
+  SIZE picboard = {};  // "picboard.png"; 0 x 0 when missing
+  SIZE clock = {};     // "clock.png"
+  SIZE buttons = {};   // the strip's grey picture
+  SIZE ranking = {};   // the ranking list's own size
+  bool hasRanking = false;
+  bool otherLocations[kMaxLocations] = {};  // locations 1 to 5 that hold a player
+};
+LinkTableLayout ComputeLinkTableLayout(const LinkTableLayoutInput& in);
+
+// The configuration folder: the path cut before its last backslash and then once more; empty
+// where a backslash is missing.
+std::string ConfigFolderOf(const std::string& dllFileName);
+
+class CLinkSalonImp : public CPtbPokeSalonImp {
+ public:
+  CLinkSalonImp();
+  ~CLinkSalonImp() override;
+
+  // ---- VRoomImp / base ----
+  // Keeps both windows, shows the connect-wait notice (90 s; not in review mode), creates the
+  // controls and sets them up (large or small screen). FALSE when a control is missing.
+  BOOL Create(HWND window, HWND owner) override;
+  void Move(int x, int y, int cx, int cy) override;
+  BOOL OnReceive(HWND tableWnd, const uint8_t* data, int32_t eventLength) override;
+  BOOL OnTimer(HWND tableWnd, UINT id) override;
+  PersonRecord* FindPersonById(int32_t id) override;
+  PersonRecord* FindPersonBySeat(int16_t seat, int16_t status) override;
+  PersonRecord* FindPersonByDeskSeat(int16_t desk, int16_t seat, int16_t status) override;
+  HICON GetPersonIcon(PersonRecord* person) override;
+  void CloseTable() override;
+  HBITMAP GetTableBackground() override;
+  int16_t GetMySeat() override;
+  std::string GetTableAdvUrl() override;
+  std::string GetComInfo() override;
+  std::string GetReviewFileName() override;
+  int GetCaptionElementValue() override;
+  const PersonList& GetPersons() override;
+  PersonRecord* GetMe() override;
+  // The board host window, one board per player, the strip and the ranking list. FALSE (with
+  // "组件版本不符,请重新下载游戏") when the board's or the list's type library is missing, or
+  // when a control does not answer its interface.
+  BOOL CreateControls(HWND parent) override;
+  BOOL CreateExtraControls(HWND) override { return TRUE; }
+  void Connect() override;
+  void ShowChatLine(const ChatTextStyle& style, const char* text) override;
+  void ChatControlCommand(intptr_t value) override;
+  void GetImageFolder(std::string& out) override;
+  void SetShowBoards(VRoomImp* seatBoard, VRoomImp* handBoard) override;
+  void SetupWindow() override;
+  void OnInit() override {}
+  void PlaySound(const char* name) override;
+  void SendStart() override {}
+  void ShowResult(const uint8_t*) override {}
+
+  // ---- Notices, in the table's skinned dialogs ----
+  void ShowConnectWaitNotice(const std::string& text, uint32_t ms) override;
+  void CloseConnectWaitNotice() override;
+  void ShowEndOfGameNotice(const std::string& text) override;
+  void ShowModalMessage(const std::string& text) override;
+  void ShowTimedNotice(const std::string& text, uint32_t ms) override;
+  void OpenExitQuestion(const PersonRecord& requester, const std::string& text, uint32_t ms) override;
+  void DestroyExitQuestion() override;
+  CTableNotices& Notices() { return m_Notices; }
+
+  // ---- The tile game ----
+  // Persons with status 4 now, and whether one sits at the seat.
+  int CountPlayers();
+  BOOL IsSeatPlayer(int16_t seat);
+  void SetupSmallWindow();
+  void SetSoundOn(int on);
+  // The boards created (at most six): every loop over boards stops there.
+  int BoardCount() const;
+  ILinkAgainPtr& Board(int location) { return m_pBoards[static_cast<size_t>(location)]; }
+  HWND BoardWindow(int location) const;
+  // Paints the board host window (the painting of a hand comes with the hand's display).
+  void PaintBoardHost(HDC dc);
+  // The table background into `area` of a DC whose origin lies at (originX, originY) of the
+  // board host window (the command strip paints its transparent corners with it).
+  void PaintTableBackground(HDC dc, int originX, int originY, const RECT& area);
+  void RedrawBoardHost();
+  // The configuration folder handed to the avatar and action managers (SetupWindow).
+  const std::string& GetConfigFolder() const { return m_strConfigFolder; }
+
+  // ---- Members ----
+  CMjShowBoardImp* m_pAvatarShowBoard = nullptr;
+  HBRUSH m_brTableBk = nullptr;
+  std::array<ILinkAgainPtr, kMaxLocations> m_pBoards;
+  std::array<std::unique_ptr<platform::com::AxControl>, kMaxLocations> m_wndBoards;
+  std::string m_strSeatText[kMaxLocations];
+  CShow_Buttons m_Buttons;
+  platform::com::ComPtr<IRosterPane> m_pRanking;
+  std::unique_ptr<platform::com::AxControl> m_wndRanking;
+  RECT m_rcReady[kMaxLocations] = {};
+  HICON m_hReadyIcon = nullptr;
+  int32_t m_bSeatReady[kMaxLocations] = {};
+  std::vector<CLinkMessage_Pair> m_PendingMoves;
+  int32_t m_nMoveNo = 0;
+  int16_t m_nFriendHelps = 0;
+  int16_t m_nArranges = 0;
+  int16_t m_nStyle = -1;
+  int16_t m_nClock = 0;
+  RECT m_rcClock = {};
+  RECT m_rcSeatText[kMaxLocations] = {};
+  RECT m_rcMyBoard = {};
+  RECT m_rcTile[kMaxLocations] = {};
+  RECT m_rcAvatar[kMaxLocations] = {};
+  CMyLinkTable m_wndLinkTable;
+  std::unique_ptr<Gdiplus::Image> m_pPicboardImage;
+  std::unique_ptr<Gdiplus::Image> m_pClockImage;
+
+ protected:
+  // The avatar and action managers' set-up with the configuration folder; their Parts bring
+  // the bodies.
+  virtual void SetupAvatarManagers(const std::string& configFolder);
+  // The program's folder (Windows form): the application's, once it has loaded the libraries.
+  virtual std::string ProgramFolder() const;
+  std::string LinkFolder() const;
+
+ private:
+  void Setup(bool large);
+
+  CTableNotices m_Notices{this};
+  std::string m_strConfigFolder;
+  // The FileInfo records handed to the boards and the list, kept while they may read them.
+  FileInfo m_fiBorder{};
+  FileInfo m_fiListBk{};
+  FileInfo m_fiListRows{};
+  FileInfo m_fiHorLine{};
+  FileInfo m_fiVerLine{};
+  std::vector<std::string> m_ColumnTitles;
+};

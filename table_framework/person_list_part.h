@@ -1,0 +1,111 @@
+// The person-list part of the table window: it hosts the platform's person-list control
+// ("Cohort.CohortPane", id 32777), fills its columns and persons, adds and removes persons as
+// the framework reports them and hands it the two menu commands. The game's class supplies the
+// control creation, the skin element, the commands, the columns and the information menu.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/com/com_ptr.h"
+#include "platform/controls/outside_controls.h"
+#include "table_framework/game_manager.h"
+
+struct PersonRecord;
+
+constexpr UINT kPersonListControlId = 32777;
+inline constexpr const char* kCreatePersonListErrorText = "创建人员列表错误";
+
+// A column as the control receives it (by address): the title (the address of zero-terminated
+// cp936 text, as a string object holds it) and the column's index. The control copies what it
+// keeps during the call.
+struct PersonListColumn {
+  const char* title = "";
+  int16_t index = 0;
+};
+
+// A command the control may invoke (by address); the control calls Execute.
+class CGameCommand {
+ public:
+  CGameCommand(HWND owner, int32_t id) : m_hOwner(owner), m_nId(id) {}
+  virtual ~CGameCommand() = default;
+  virtual void Execute() = 0;
+
+  HWND m_hOwner;
+  int32_t m_nId;
+  int32_t m_bFlag = 1;
+};
+class CGameMenuCommand : public CGameCommand {
+ public:
+  using CGameCommand::CGameCommand;
+};
+// Make-friend (50001) and dislike (50002); their action is empty.
+class CMakeFriendAndDislike : public CGameMenuCommand {
+ public:
+  CMakeFriendAndDislike(HWND owner, int32_t id, int32_t isFriend) : CGameMenuCommand(owner, id), m_bFriend(isFriend) {}
+  void Execute() override {}
+  int32_t m_bFriend;
+};
+constexpr int32_t kMakeFriendCommand = 50001;
+constexpr int32_t kDislikeCommand = 50002;
+
+// The person-list skin element's values as the control receives them.
+struct PersonListSkinValues {
+  intptr_t value1281 = 0, value1282 = 0, value1283 = 0, value1284 = 0, value1285 = 0, value1286 = 0,
+           value1287 = 0;
+  HBITMAP bitmap1288 = nullptr;
+  std::vector<HICON> roomIcons;
+  std::vector<HICON> skinIcons;
+};
+
+class CPtbPersonListImp : public VRoomImp {
+ public:
+  CPtbPersonListImp() = default;
+  ~CPtbPersonListImp() override;
+  CPtbPersonListImp(const CPtbPersonListImp&) = delete;
+  CPtbPersonListImp& operator=(const CPtbPersonListImp&) = delete;
+
+  // ---- VRoomImp ----
+  // Hands the skin element's values and icons to the control, then registers the window.
+  void Init() override;
+  void Init2() override;
+  // Keeps both windows; CreateControl, else "创建人员列表错误" and FALSE; then OnCreated.
+  BOOL Create(HWND window, HWND parent) override;
+  void Move(int x, int y, int cx, int cy) override;
+
+  // ---- What the game provides ----
+  virtual BOOL CreateControl(HWND window) = 0;
+  virtual PersonListSkinValues GetSkinValues() = 0;
+  virtual void AddMenuCommands() = 0;
+  virtual void OnCreated() { AddMenuCommands(); }
+  virtual void UnregisterSkinWindow() {}
+  virtual void RegisterSkinWindow() {}
+
+  // ---- The control ----
+  virtual void SetMe(PersonRecord* person);
+  virtual void AddPerson(PersonRecord* person);
+  virtual void RemovePerson(PersonRecord* person);
+  virtual void Refresh();
+  virtual void AddColumn(const PersonListColumn* column);
+  virtual void ClearColumns();
+  virtual void ShowPersonInfoMenu(PersonRecord*) {}
+  virtual void SetDeskLayout(intptr_t a, intptr_t b);
+  virtual void SetListStyle(intptr_t value);
+
+  ICohortPane* GetPersonListControl() const { return m_pPersonListCtrl.Get(); }
+  HWND GetControlWindow() const;
+
+  HWND m_pWindow = nullptr;
+  HWND m_pParent = nullptr;
+  std::unique_ptr<platform::com::AxControl> m_wndPersonList;
+  platform::com::ComPtr<ICohortPane> m_pPersonListCtrl;
+  PersonRecord* m_pMe = nullptr;
+  std::vector<std::unique_ptr<CGameCommand>> m_commands;
+  // The icon lists handed to the control (operation 7), kept while it exists.
+  std::vector<HICON> m_imagesRoom;
+  std::vector<HICON> m_imagesSkin;
+  // The columns handed to the control, kept while it exists.
+  std::vector<std::unique_ptr<PersonListColumn>> m_columns;
+};
