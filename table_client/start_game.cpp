@@ -258,7 +258,10 @@ HRESULT CStartGame::Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* p, VARIANT
         VariantInit(result);
         result->vt = VT_BSTR;
         std::string text = theApp.Settings().Describe();
-        text += "table_windows=" + std::to_string(platform::win::TopLevelWindowsBottomUp().size()) + "\n";
+        // The top-level windows that hold a table window (the frame; its pop-ups do not count).
+        size_t tables = 0;
+        for (HWND w : platform::win::TopLevelWindowsBottomUp()) tables += GetDlgItem(w, 75777) != nullptr;
+        text += "table_windows=" + std::to_string(tables) + "\n";
         const CJoinTeamTimerDialog* q = theApp.GetJoinQuestion();
         text += "join_question=" + (q ? std::to_string(q->GetJoinedId()) : std::string("none")) + "\n";
         result->bstrVal = platform::com::BstrFromCp936(text);
