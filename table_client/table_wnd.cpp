@@ -149,7 +149,8 @@ void CTableWnd::AdviseSocket() {
 void CTableWnd::ShowPaneWindows(bool refresh) {
   if (m_bPaneShown[1]) {
     if (HWND w = PersonListWindow()) ::ShowWindow(w, SW_SHOW);
-    if (refresh && m_GameManager.m_pPersonList) m_GameManager.m_pPersonList->Refresh();
+    if (refresh && m_GameManager.m_pPersonList && m_GameManager.m_pPersonList->GetPersonListControl())
+      m_GameManager.m_pPersonList->Refresh();
   }
   if (m_bPaneShown[2])
     if (HWND w = ChatWindow()) ::ShowWindow(w, SW_SHOW);
