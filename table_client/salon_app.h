@@ -73,7 +73,7 @@ class CSalonApp : public CWinApp {
   BOOL IsLargeScreen() const { return m_bLargeScreen; }
   CStartGame* GetStartGame() const { return m_pStartGame; }
   ServerModule& Module() { return m_Module; }
-  void SetPartFailed() { m_bPartFailed = 1; }
+  void SetPartFailed(int32_t failed = 1) { m_bPartFailed = failed; }
   BOOL IsPartFailed() const { return m_bPartFailed != 0; }
 
   // The table's framework modes that the person lookups read (hand review, double desk).

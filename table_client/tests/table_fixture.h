@@ -69,6 +69,7 @@ class TableFixture : public ::testing::Test {
     AddPerson(1003, "电脑三", kPersonStatusPlaying, 2);
     AddPerson(1004, "看客", 5, 0);
     CTableWnd::LastClientHeight() = 0;
+    theApp.SetPartFailed(0);
   }
   void TearDown() override {
     theApp.ExitInstance();
@@ -89,7 +90,14 @@ class TableFixture : public ::testing::Test {
     ASSERT_NE(theApp.GetMainFrameWnd(), nullptr);
     frame = theApp.GetMainFrameWnd();
     table = &frame->TableWnd();
-    if (CLinkSalonImp* t = table->GetTable()) t->SetSocket(&socket);
+    // The socket control's own outcome (nobody listens at the address) is left out: the fake
+    // socket takes its place and the control goes.
+    table->GameManager().m_wndSocket.reset();
+    if (CLinkSalonImp* t = table->GetTable()) {
+      t->SetSocket(&socket);
+      wt::PumpMessages();
+      t->m_bReconnecting = 0;
+    }
   }
   void Snapshot(const std::string& name) {
     std::filesystem::path dir = std::filesystem::path(TORVANE_BUILD_DIR) / "snapshots";
