@@ -18,6 +18,12 @@
 CSalonApp theApp;
 
 namespace {
+TableShownHook g_tableShown = nullptr;
+}  // namespace
+
+void SetTableShownHook(TableShownHook hook) { g_tableShown = hook; }
+
+namespace {
 
 constexpr char kLinkMutex[] = "link";
 constexpr int kRegistryScript = 101;
@@ -280,6 +286,7 @@ void CSalonApp::ShowTable(CStartGame* startGame) {
   m_pMainWnd = m_pMainFrame.get();
   ::ShowWindow(m_hMainFrame, SW_SHOWMAXIMIZED);
   UpdateWindow(m_hMainFrame);
+  if (g_tableShown) g_tableShown(m_hMainFrame);
   if (m_bPartFailed) PostMessageA(m_hMainFrame, WM_CLOSE, 0, 0);
 }
 

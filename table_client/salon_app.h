@@ -120,6 +120,11 @@ class CSalonApp : public CWinApp {
 // The one application object.
 extern CSalonApp theApp;
 
+// What the program does once the table is shown (the executable shows it on a display, or
+// writes snapshots of it without one); none in the tests.
+using TableShownHook = void (*)(HWND mainFrame);
+void SetTableShownHook(TableShownHook hook);
+
 // The switch after a "-" or "/" of the command line that the whole rest of the line equals
 // (case-blind): "UnregServer" or "RegServer", else empty.
 std::string FindRegistrationSwitch(const std::string& cmdLine);
