@@ -2,7 +2,8 @@
 // display when there is one; without one, the whole table window is written as a PNG every
 // five seconds while it is open (TORVANE_SNAPSHOT names the file; by default
 // snapshots/table.png beside the program). TORVANE_SCREEN=<width>x<height> sets the screen
-// the table is laid out for (1024x768 by default).
+// the table is laid out for (1024x768 by default). TORVANE_VIRTUAL_CLOCK=1 keeps the window
+// system's virtual clock (end-to-end tests: timers fall due as soon as the table is idle).
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -52,7 +53,8 @@ int main(int argc, char** argv) {
   // The one application object lives in the table client library: keep it linked in.
   static CWinApp* volatile app = &theApp;
   (void)app;
-  platform::win::SetRealTimeClock(true);
+  const char* virtualClock = std::getenv("TORVANE_VIRTUAL_CLOCK");
+  platform::win::SetRealTimeClock(!(virtualClock && std::string(virtualClock) == "1"));
   ApplyScreenSetting();
   // A start by COM shows the table; registration and a start by hand show nothing.
   bool comStart = false;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/base/base.h"
 #include "platform/com/dispatch.h"
 #include "platform/com/local_server.h"
 #include "platform/win/window.h"
@@ -18,6 +19,23 @@ namespace {
 bool TestHooksEnabled() {
   const char* v = std::getenv("TORVANE_TEST_HOOKS");
   return v && *v && std::strcmp(v, "0") != 0;
+}
+
+constexpr UINT_PTR kTestLeaveTimer = 0x7E03;
+SHORT& LeaveButton() {
+  static SHORT button = 0;
+  return button;
+}
+// Presses the remembered button of the leave dialog once it is shown.
+void CALLBACK PressLeaveButton(HWND frame, UINT, UINT_PTR id, DWORD) {
+  for (HWND w : platform::win::TopLevelWindowsBottomUp()) {
+    HWND force = GetDlgItem(w, 160);
+    if (!force || !IsWindowVisible(w)) continue;
+    KillTimer(frame, id);
+    platform::Trace("test hook: pressing %d in the leave dialog", static_cast<int>(LeaveButton()));
+    PostMessageA(w, WM_COMMAND, MAKEWPARAM(LeaveButton(), BN_CLICKED), 0);
+    return;
+  }
 }
 
 template <class T>
@@ -163,6 +181,10 @@ HRESULT CStartGame::Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* p, VARIANT
       if (!TestHooksEnabled()) return DISP_E_MEMBERNOTFOUND;
       need = 0;
       break;
+    case DISPID_TestLeave:
+      if (!TestHooksEnabled()) return DISP_E_MEMBERNOTFOUND;
+      need = 1;
+      break;
     default:
       return DISP_E_MEMBERNOTFOUND;
   }
@@ -267,6 +289,18 @@ HRESULT CStartGame::Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* p, VARIANT
         result->bstrVal = platform::com::BstrFromCp936(text);
       }
       return S_OK;
+    case DISPID_TestLeave: {
+      SHORT button = 0;
+      if (FAILED(hr = platform::com::DispArgI2(p, 0, &button, argErr))) return hr;
+      // The close is asked for from the loop, and the button pressed once the dialog is up.
+      platform::Trace("test hook: leave with button %d", static_cast<int>(button));
+      if (HWND frame = theApp.GetMainFrame()) {
+        LeaveButton() = button;
+        SetTimer(frame, kTestLeaveTimer, 50, PressLeaveButton);
+        PostMessageA(frame, WM_CLOSE, 0, 0);
+      }
+      return S_OK;
+    }
     case DISPID_TestAcceptJoin:
       // The local player presses the question's first button.
       if (const CJoinTeamTimerDialog* q = theApp.GetJoinQuestion(); q && IsWindowVisible(q->m_hWnd))

@@ -59,6 +59,8 @@ constexpr DISPID DISPID_AgreeOrNot = 1;
 // that is waiting.
 constexpr DISPID DISPID_TestDescribeSettings = 0x7E01;
 constexpr DISPID DISPID_TestAcceptJoin = 0x7E02;
+// Asks to close the table and presses one button of the leave dialog (I2: 160, 161 or 2).
+constexpr DISPID DISPID_TestLeave = 0x7E03;
 
 // Records and strings travel by address: pointer-sized arguments.
 struct IStartGame : IDispatch {
