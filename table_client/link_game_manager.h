@@ -18,6 +18,12 @@ class CGameManager : public CPtbCommGameManagerWithHandReview_With_SubType<Table
   // Clears the three show-board bitmaps (deleting nothing) and loads "TABLE_BK2" from the
   // game's resource library into the table background.
   void LoadTableBitmaps() override { LoadLinkTableBitmaps(); }
+  // The play table learns its chat part first (its own lines and commands go there).
+  BOOL SetUpTable(HWND window, HWND parent) override {
+    if (this->m_pTable) this->m_pTable->SetChatPart(this->m_pChat);
+    return CPtbCommGameManagerWithHandReview_With_SubType<Table, CMjShowBoardImp, CGameChatImp, CHandTableShowBoardImp,
+                                                          CTablePersonListImp>::SetUpTable(window, parent);
+  }
   // The argument is not used.
   Table* NewTable(int16_t) override {
     delete this->m_pTable;

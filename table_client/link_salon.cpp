@@ -9,6 +9,7 @@
 #include "platform/win/afx.h"
 #include "platform/win/module.h"
 #include "table_client/salon_app.h"
+#include "table_framework/chat_part.h"
 
 using platform::com::CheckResult;
 
@@ -180,9 +181,14 @@ PersonRecord* CLinkSalonImp::FindPersonByDeskSeat(int16_t desk, int16_t seat, in
   return theApp.FindPersonByDeskSeat(desk, seat, status);
 }
 
-// The person-list element's icons come with the skin elements; until they are loaded no
-// person has an icon.
-HICON CLinkSalonImp::GetPersonIcon(PersonRecord*) { return nullptr; }
+// Entry headpicid of the icon list, the first entry for a number outside it; no icon when the
+// list is empty or missing.
+HICON CLinkSalonImp::GetPersonIcon(PersonRecord* person) {
+  if (!person || !m_pPersonIcons || m_pPersonIcons->empty()) return nullptr;
+  const int n = static_cast<int>(m_pPersonIcons->size());
+  const int i = person->headpicid < 0 || person->headpicid >= n ? 0 : person->headpicid;
+  return (*m_pPersonIcons)[static_cast<size_t>(i)];
+}
 
 int16_t CLinkSalonImp::GetMySeat() {
   PersonRecord* me = GetMe();
@@ -223,22 +229,32 @@ HBITMAP CLinkSalonImp::GetTableBackground() { return GetTableBitmaps().tableBack
 std::string CLinkSalonImp::GetTableAdvUrl() { return theApp.Settings().m_strTableAdvUrl; }
 std::string CLinkSalonImp::GetComInfo() { return theApp.Settings().m_strComInfo; }
 std::string CLinkSalonImp::GetReviewFileName() { return theApp.Settings().m_strReviewFileName; }
-// The caption element comes with the skin elements; until then its value is 0.
-int CLinkSalonImp::GetCaptionElementValue() { return 0; }
+int CLinkSalonImp::GetCaptionElementValue() { return m_nCaptionElementValue; }
 
 void CLinkSalonImp::Connect() {
   if (GetTableModeGlobals().reviewMode) return;
   ConnectGameServer(theApp.Settings().m_Connection);
 }
 
-void CLinkSalonImp::ShowChatLine(const ChatTextStyle&, const char* text) {
-  // The chat part shows the table's own lines once the receive order hands them over; the
-  // line is traced until then.
-  std::string line = std::string("table line: ") + (text ? text : "") + "\n";
-  OutputDebugStringA(line.c_str());
+void CLinkSalonImp::ShowChatLine(const ChatTextStyle& style, const char* text) {
+  if (!m_pChatPart || GetTableModeGlobals().reviewMode) return;
+  const ChatTextStyle copy = style;
+  m_pChatPart->ShowInstantMessage(copy, text ? text : "");
 }
 
-void CLinkSalonImp::ChatControlCommand(intptr_t) {}
+void CLinkSalonImp::SendChat(const ChatTextStyle& style, intptr_t extra, const char* text) {
+  PersonRecord* me = GetMe();
+  if (me && me->IsChatBanned()) {
+    PlaySound("IDW_FAIL");
+    ShowTimedNotice(kChatBannedText, kChatBannedMs);
+    return;
+  }
+  if (m_pChatPart && !GetTableModeGlobals().reviewMode) m_pChatPart->SendChat(style, extra, text);
+}
+
+void CLinkSalonImp::ChatControlCommand(intptr_t value) {
+  if (m_pChatPart && !GetTableModeGlobals().reviewMode) m_pChatPart->ControlCommand(value);
+}
 
 void CLinkSalonImp::GetImageFolder(std::string& out) { out = ProgramFolder() + "\\image"; }
 
@@ -265,6 +281,18 @@ BOOL CLinkSalonImp::OnReceive(HWND, const uint8_t* data, int32_t eventLength) {
 }
 
 BOOL CLinkSalonImp::OnTimer(HWND tableWnd, UINT id) { return OnTableTimer(tableWnd, id); }
+
+void CLinkSalonImp::HandleCheckedFrame(uint16_t code, uint32_t frameLength, const uint8_t* body, int32_t eventLength) {
+  if (DispatchFrameworkMessage(static_cast<int16_t>(code), static_cast<int32_t>(frameLength), m_pTableWnd, body,
+                               eventLength))
+    return;
+  const auto bodyLength = static_cast<int32_t>(frameLength >= TableFrameTrailer::kSize ? frameLength - TableFrameTrailer::kSize : 0);
+  if (m_pChatPart && !GetTableModeGlobals().reviewMode &&
+      m_pChatPart->OnNetMessage(static_cast<int16_t>(code), static_cast<int32_t>(frameLength), m_pTableWnd, body,
+                                bodyLength))
+    return;
+  ArmNextHeader();
+}
 
 // ---- Notices ----------------------------------------------------------------------------------
 

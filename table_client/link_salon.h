@@ -28,7 +28,8 @@ class AxControl;
 constexpr int kMaxLocations = 6;
 constexpr UINT kFirstBoardId = 75009;
 constexpr UINT kConnectWaitMs = 90000;
-inline constexpr const char* kLinkFolderFormat = "%s\\link";
+inline constexpr const char* kChatBannedText = "对不起，这段时间你被剥夺聊天的权利";
+constexpr uint32_t kChatBannedMs = 4000;
 
 // Sizes of the layout: the own board's side, the other boards' side and the avatar box.
 struct LinkTableMetrics {
@@ -70,6 +71,8 @@ LinkTableLayout ComputeLinkTableLayout(const LinkTableLayoutInput& in);
 // where a backslash is missing.
 std::string ConfigFolderOf(const std::string& dllFileName);
 
+class CPtbChatImp;
+
 class CLinkSalonImp : public CPtbPokeSalonImp {
  public:
   CLinkSalonImp();
@@ -82,6 +85,9 @@ class CLinkSalonImp : public CPtbPokeSalonImp {
   void Move(int x, int y, int cx, int cy) override;
   BOOL OnReceive(HWND tableWnd, const uint8_t* data, int32_t eventLength) override;
   BOOL OnTimer(HWND tableWnd, UINT id) override;
+  // A checked frame: the framework's dispatcher, then the chat part; a frame neither takes
+  // asks for the next header (the game's own messages come with the hand).
+  void HandleCheckedFrame(uint16_t code, uint32_t frameLength, const uint8_t* body, int32_t eventLength) override;
   PersonRecord* FindPersonById(int32_t id) override;
   PersonRecord* FindPersonBySeat(int16_t seat, int16_t status) override;
   PersonRecord* FindPersonByDeskSeat(int16_t desk, int16_t seat, int16_t status) override;
@@ -101,7 +107,13 @@ class CLinkSalonImp : public CPtbPokeSalonImp {
   BOOL CreateControls(HWND parent) override;
   BOOL CreateExtraControls(HWND) override { return TRUE; }
   void Connect() override;
+  // The chat part shows the line (nothing in review mode, where there is none).
   void ShowChatLine(const ChatTextStyle& style, const char* text) override;
+  // A line typed by the local person: a person barred from chatting hears "IDW_FAIL" and is
+  // told so for 4 s; otherwise the chat part sends it.
+  void SendChat(const ChatTextStyle& style, intptr_t extra, const char* text);
+  // The chat part the table's lines go to (the game manager sets it before Create).
+  void SetChatPart(CPtbChatImp* chat) { m_pChatPart = chat; }
   void ChatControlCommand(intptr_t value) override;
   void GetImageFolder(std::string& out) override;
   void SetShowBoards(VRoomImp* seatBoard, VRoomImp* handBoard) override;
@@ -127,6 +139,11 @@ class CLinkSalonImp : public CPtbPokeSalonImp {
   BOOL IsSeatPlayer(int16_t seat);
   void SetupSmallWindow();
   void SetSoundOn(int on);
+  // The hand stops and the table counts as started (nothing calls it).
+  void StopOnNetworkFailure() {
+    m_bHandRunning = 0;
+    m_bTableStarted = 1;
+  }
   // The boards created (at most six): every loop over boards stops there.
   int BoardCount() const;
   ILinkAgainPtr& Board(int location) { return m_pBoards[static_cast<size_t>(location)]; }
@@ -137,6 +154,11 @@ class CLinkSalonImp : public CPtbPokeSalonImp {
   // board host window (the command strip paints its transparent corners with it).
   void PaintTableBackground(HDC dc, int originX, int originY, const RECT& area);
   void RedrawBoardHost();
+  // The person-list element's icon list (entry headpicid is a person's icon) and the caption
+  // element's eighteenth word, handed over by whoever loads the skin elements; without them
+  // no person has an icon and the value is 0.
+  void SetPersonIcons(const std::vector<HICON>* icons) { m_pPersonIcons = icons; }
+  void SetCaptionElementValue(int value) { m_nCaptionElementValue = value; }
   // The configuration folder handed to the avatar and action managers (SetupWindow).
   const std::string& GetConfigFolder() const { return m_strConfigFolder; }
 
@@ -179,6 +201,9 @@ class CLinkSalonImp : public CPtbPokeSalonImp {
   void Setup(bool large);
 
   CTableNotices m_Notices{this};
+  CPtbChatImp* m_pChatPart = nullptr;  // not owned
+  const std::vector<HICON>* m_pPersonIcons = nullptr;  // not owned
+  int m_nCaptionElementValue = 0;
   std::string m_strConfigFolder;
   // The FileInfo records handed to the boards and the list, kept while they may read them.
   FileInfo m_fiBorder{};

@@ -50,8 +50,6 @@ if [ -z "$port" ]; then
   exit 1
 fi
 sed "s/^port=.*/port=$port/" "$game/table.ini" >"$work/table.ini"
-# The libraries and the folders the table reads stay those of the game folder.
-sed -i "s|^dll_file=.*|dll_file=$game/qarnis01.dll|" "$work/table.ini"
 echo "run.sh: table server on 127.0.0.1:$port (pid $server_pid)"
 
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then

@@ -48,6 +48,7 @@ class BoardControl : public ModuleHostTest {
   void TearDown() override {
     board_.Release();
     control_.reset();
+    platform::win::testing::ResetSystemMetrics();
     ModuleHostTest::TearDown();
   }
 

@@ -17,6 +17,19 @@ LRESULT ControlWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (auto* slot = static_cast<HWND*>(GetPropA(hwnd, kSlotProp))) *slot = nullptr;
     RemovePropA(hwnd, kSlotProp);
     RemovePropA(hwnd, kHandlerProp);
+  } else if (msg == WM_ERASEBKGND) {
+    if (auto* handler = static_cast<ControlWindowHandler*>(GetPropA(hwnd, kHandlerProp))) {
+      RECT client{};
+      GetClientRect(hwnd, &client);
+      if (handler->OnControlPaint(reinterpret_cast<HDC>(wParam), client)) return 1;
+    }
+  } else if (msg == WM_PAINT) {
+    if (GetPropA(hwnd, kHandlerProp)) {
+      PAINTSTRUCT ps;
+      BeginPaint(hwnd, &ps);  // erases through the handler when due
+      EndPaint(hwnd, &ps);
+      return 0;
+    }
   } else if (msg >= WM_USER) {
     if (auto* handler = static_cast<ControlWindowHandler*>(GetPropA(hwnd, kHandlerProp))) {
       handler->OnControlMessage(msg, wParam, lParam);

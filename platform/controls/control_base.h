@@ -23,6 +23,8 @@ bool ModuleCanUnload();
 // Receives the messages from WM_USER up that a control posts to its own window.
 struct ControlWindowHandler {
   virtual void OnControlMessage(UINT msg, WPARAM wParam, LPARAM lParam) = 0;
+  // Paints the whole client area when the window is erased; false leaves it to the default.
+  virtual bool OnControlPaint(HDC /*dc*/, const RECT& /*client*/) { return false; }
 
  protected:
   ~ControlWindowHandler() = default;

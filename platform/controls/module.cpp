@@ -1,5 +1,5 @@
 // Server entry points of the module of stand-in controls (PtbControls): the socket control
-// and the chat, person-list, ranking-list and show-board controls. These four functions are
+// and the chat, person-list, ranking-list and show-board controls and the web browser. These four functions are
 // all the module exports.
 #include <string>
 
@@ -51,6 +51,7 @@ Factory g_parley(&ptb_controls::CreateParley);
 Factory g_cohort(&ptb_controls::CreateCohortPane);
 Factory g_roster(&ptb_controls::CreateRosterPane);
 Factory g_vitrine(&ptb_controls::CreateVitrine);
+Factory g_browser(&ptb_controls::CreateWebBrowser);
 
 // Classes and ProgIDs; the ranking list names its type library.
 constexpr const char* kRegistryScript = R"(HKCR
@@ -63,6 +64,7 @@ constexpr const char* kRegistryScript = R"(HKCR
   Roster.RosterPane = s 'RosterPane Class' { CLSID = s '{C3F9F120-695E-49DD-884C-4C94C4FA54DF}' CurVer = s 'Roster.RosterPane.1' }
   Vitrine.Vitrine.1 = s 'Vitrine Class' { CLSID = s '{D58DC3A5-4C7A-435A-8725-792B5BF1F7F6}' }
   Vitrine.Vitrine = s 'Vitrine Class' { CLSID = s '{D58DC3A5-4C7A-435A-8725-792B5BF1F7F6}' CurVer = s 'Vitrine.Vitrine.1' }
+  Shell.Explorer.2 = s 'Microsoft Web Browser' { CLSID = s '{8856F961-340A-11D0-A96B-00C04FD705A2}' }
   NoRemove CLSID
   {
     ForceRemove {27A5EEE4-7504-4876-BCB8-11B52CC6F0EE} = s 'PtbSock Class'
@@ -100,6 +102,12 @@ constexpr const char* kRegistryScript = R"(HKCR
       InprocServer32 = s '%MODULE%' { val ThreadingModel = s 'Apartment' }
       'Control'
     }
+    ForceRemove {8856F961-340A-11D0-A96B-00C04FD705A2} = s 'Microsoft Web Browser'
+    {
+      ProgID = s 'Shell.Explorer.2'
+      InprocServer32 = s '%MODULE%' { val ThreadingModel = s 'Apartment' }
+      'Control'
+    }
   }
 }
 )";
@@ -123,6 +131,7 @@ MODULE_EXPORT HRESULT DllGetClassObject(const CLSID* clsid, const IID* riid, voi
   else if (*clsid == ptb_controls::kClsidCohortPane) f = &g_cohort;
   else if (*clsid == ptb_controls::kClsidRosterPane) f = &g_roster;
   else if (*clsid == ptb_controls::kClsidVitrine) f = &g_vitrine;
+  else if (*clsid == ptb_controls::kClsidWebBrowser) f = &g_browser;
   if (!f) return CLASS_E_CLASSNOTAVAILABLE;
   return f->QueryInterface(*riid, ppv);
 }

@@ -54,4 +54,11 @@ constexpr WORD kRosterLibMajor = 1, kRosterLibMinor = 1;
 inline constexpr CLSID kClsidVitrine{0xD58DC3A5, 0x4C7A, 0x435A, {0x87, 0x25, 0x79, 0x2B, 0x5B, 0xF1, 0xF7, 0xF6}};
 inline constexpr IID kIidShowBoard{0x38E6DB80, 0x9BD0, 0x4CE5, {0xA4, 0x38, 0xD2, 0x51, 0xDC, 0x59, 0x47, 0xE9}};
 
+// The system's web browser control, as the table window creates it.
+inline constexpr CLSID kClsidWebBrowser{0x8856F961, 0x340A, 0x11D0, {0xA9, 0x6B, 0x00, 0xC0, 0x4F, 0xD7, 0x05, 0xA2}};
+namespace browser_dispid {
+constexpr DISPID kNavigate = 104;     // address (BSTR), then four optional arguments
+constexpr DISPID kLocationUrl = 211;  // property get: the address last navigated to (BSTR)
+}  // namespace browser_dispid
+
 }  // namespace ptb_controls

@@ -17,6 +17,7 @@
 #include "table_client/link_game_manager.h"
 #include "table_client/link_salon.h"
 #include "table_client/salon_app.h"
+#include "table_framework/tests/session_fixture.h"
 
 using namespace module_test;
 namespace wt = platform::win::testing;
@@ -70,6 +71,7 @@ class PlayTable : public ::testing::Test {
     manager_.reset();
     theApp.Settings().DeletePersons();
     ResetTableModeGlobals();
+    wt::ResetSystemMetrics();
     wt::ResetWindowSystem();
     CoFreeUnusedLibraries();
     CoUninitialize();
@@ -116,7 +118,7 @@ class PlayTable : public ::testing::Test {
   }
 
   std::unique_ptr<TestLinkSalon> table_;
-  std::unique_ptr<CLinkGameManager> manager_;
+  std::unique_ptr<CGameManager<TestLinkSalon>> manager_;
   std::unique_ptr<TempRegistry> registry_;
   HWND tableWnd_ = nullptr;
 };
@@ -234,6 +236,33 @@ TEST_F(PlayTable, ThreePlayersAndTwoWatchersGiveThreeBoardsLaidOutByMove) {
   EXPECT_TRUE(platform::display::SnapshotWindowToPNG(host, std::string(out ? out : ".") + "/play_table.png"));
 }
 
+TEST_F(PlayTable, ASmallScreenGivesSmallerBoardsAndANarrowerList) {
+  struct Case {
+    int screen;
+    int own, other, list;
+  };
+  Register();
+  SeatThreePlayersAndTwoWatchers();
+  for (const Case& c : {Case{800, 360, 80, 320}, Case{1024, 480, 100, 400}}) {
+    SCOPED_TRACE(c.screen);
+    wt::SetSystemMetric(SM_CXSCREEN, c.screen);
+    theApp.LoadResourceLibraries(nullptr);  // notes the screen's width
+    table_ = std::make_unique<TestLinkSalon>();
+    ASSERT_TRUE(table_->Create(TableWindow(), TableWindow()));
+    table_->Move(0, 0, 600, 700);
+    RECT own = RectOf(table_->BoardWindow(0)), other = RectOf(table_->BoardWindow(1));
+    EXPECT_EQ(own.right - own.left, c.own);
+    EXPECT_EQ(own.bottom - own.top, c.own);
+    EXPECT_EQ(other.right - other.left, c.other);
+    SHORT w = 0, h = 0;
+    ASSERT_EQ(table_->m_pRanking->Op13(&w, &h), S_OK);
+    EXPECT_EQ(w, c.list);
+    EXPECT_EQ(h, 32 * 4);
+    table_.reset();
+  }
+  wt::ResetSystemMetrics();
+}
+
 TEST_F(PlayTable, AMissingTypeLibraryRefusesTheTableWithOneMessage) {
   struct Case {
     const char* what;
@@ -318,7 +347,7 @@ TEST_F(PlayTable, TheCommandStripSendsOnlyForEnabledButtons) {
 TEST_F(PlayTable, TheManagerCreatesEveryPartInTheTableWindow) {
   Register();
   SeatThreePlayersAndTwoWatchers();
-  manager_ = std::make_unique<CLinkGameManager>();
+  manager_ = std::make_unique<CGameManager<TestLinkSalon>>();
   HWND wnd = TableWindow();
   ASSERT_NE(manager_->NewTable(1), nullptr);
   manager_->CreateSocket(wnd, 6);
@@ -344,17 +373,178 @@ TEST_F(PlayTable, TheManagerCreatesEveryPartInTheTableWindow) {
   // A chat frame is taken, anything else is left to the game.
   EXPECT_FALSE(manager_->m_pChat->OnNetMessage(611, 37, wnd, nullptr, 0));
   EXPECT_FALSE(manager_->m_pChat->OnNetMessage(3010, 50, wnd, nullptr, 0));
+
+  // The parts where a 1024 x 768 table window puts them, to be looked at.
+  manager_->m_pTable->Move(5, 30, 724, 728);
+  manager_->m_pSeatShowBoard->Move(729, 132, 290, 160);
+  manager_->m_pPersonList->Move(729, 312, 290, 200);
+  manager_->m_pChat->Move(729, 532, 290, 226);
+  ChatTextStyle style;
+  manager_->m_pTable->ShowChatLine(style, "欢迎来到连连看");
+  RedrawWindow(wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  wt::PumpMessages();
+  const char* out = std::getenv("TORVANE_SNAPSHOT_DIR");
+  EXPECT_TRUE(platform::display::SnapshotWindowToPNG(wnd, std::string(out ? out : ".") + "/table_parts.png"));
+}
+
+TEST_F(PlayTable, InReviewModeTheHandTableBoardTakesTheChatsPlace) {
+  Register();
+  SeatThreePlayersAndTwoWatchers();
+  manager_ = std::make_unique<CGameManager<TestLinkSalon>>();
+  HWND wnd = TableWindow();
+  manager_->NewTable(1);
+  manager_->SetReviewMode(1);
+  ASSERT_TRUE(manager_->CreateSeatShowBoard(wnd, wnd));
+  ASSERT_TRUE(manager_->CreatePersonList(wnd, wnd));
+  ASSERT_TRUE(manager_->CreateHandShowBoard(wnd, wnd));
+  EXPECT_TRUE(manager_->CreateChat(wnd, wnd));
+  ASSERT_TRUE(manager_->SetUpTable(wnd, wnd));
+  manager_->InitParts();
+  EXPECT_NE(GetDlgItem(wnd, 32786), nullptr);
+  EXPECT_EQ(GetDlgItem(wnd, 32784), nullptr);
+  EXPECT_NE(manager_->m_pHandShowBoard->GetShowBoard(), nullptr);
+  // The table's own lines have no chat to go to, and nothing fails.
+  ChatTextStyle style;
+  manager_->m_pTable->ShowChatLine(style, "x");
+  manager_->m_pTable->ChatControlCommand(1);
+  EXPECT_EQ(manager_->m_pTable->Notices().GetWaitNotice(), nullptr);
 }
 
 TEST_F(PlayTable, AMissingAvatarBoardLibraryFailsTheSeatShowBoard) {
   Register(true, true, false);
   SeatThreePlayersAndTwoWatchers();
-  manager_ = std::make_unique<CLinkGameManager>();
+  manager_ = std::make_unique<CGameManager<TestLinkSalon>>();
   EXPECT_FALSE(manager_->CreateSeatShowBoard(TableWindow(), TableWindow()));
   const auto boxes = wt::TakeMessageBoxes();
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].text, "组件版本不符,请重新下载游戏");
   EXPECT_EQ(GetDlgItem(TableWindow(), 32785), nullptr);
+}
+
+// ---- The chat part --------------------------------------------------------------------------
+
+class ChatPart : public PlayTable {
+ protected:
+  void SetUp() override {
+    PlayTable::SetUp();
+    Register();
+    SeatThreePlayersAndTwoWatchers();
+    ASSERT_TRUE(chat_.Create(TableWindow(), TableWindow()));
+    chat_.SetSocket(&socket_);
+  }
+  void TearDown() override {
+    chat_.SetSocket(nullptr);
+    PlayTable::TearDown();
+  }
+  CGameChatImp chat_;
+  session_test::FakeSocket socket_;
+};
+
+TEST_F(ChatPart, TakesChatFramesAndAsksForTheNextHeader) {
+  CPtbChatMessage_InDesk message;
+  message.SetText("你好");
+  TableFrameBuffer frame;
+  TableFrameHeader header(3021, static_cast<uint32_t>(message.GetSize()));
+  message.Pack(frame, &header);
+  const std::vector<uint8_t> body(frame.GetData() + 32, frame.GetData() + frame.GetSize() - 17);
+  for (int16_t code : {3021, 3009, 3819}) {
+    socket_.calls.clear();
+    EXPECT_TRUE(chat_.OnNetMessage(code, static_cast<int32_t>(body.size() + 17), TableWindow(), body.data(),
+                                   static_cast<int32_t>(body.size())))
+        << code;
+    ASSERT_EQ(socket_.Count(socket_dispid::kReceive), 1) << code;
+    EXPECT_EQ(socket_.calls.back().ints[0], 32);
+  }
+  socket_.calls.clear();
+  for (int16_t code : {3010, 3026, 611, 612}) {
+    EXPECT_FALSE(chat_.OnNetMessage(code, 100, TableWindow(), body.data(), static_cast<int32_t>(body.size())));
+  }
+  EXPECT_TRUE(socket_.calls.empty());
+}
+
+TEST_F(ChatPart, SendsTheLineWithTheSpeakersLabel) {
+  ChatTextStyle style;
+  chat_.SendChat(style, 0, "大家好");
+  chat_.SendChatOnStart(style, 0, "早");
+  const auto sent = socket_.Sent();
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(sent[0].code, 3021);
+  EXPECT_EQ(sent[1].code, 3009);
+  CPtbChatMessage_InDesk got;
+  ASSERT_TRUE(got.Unpack(sent[0].body.data(), sent[0].body.size()));
+  EXPECT_EQ(got.text, "玩家1(user1)说：大家好");
+  EXPECT_EQ(got.header.person_id, 1);
+
+  // A watcher speaks with the watched player's name, or without one when the seat is empty.
+  PersonRecord* watcher = theApp.Settings().m_Persons[3].get();  // watches seat 2
+  theApp.Settings().m_pMe = watcher;
+  EXPECT_EQ(chat_.SpeakerLabel(), "玩家4(user4[旁观<玩家2>])说");
+  watcher->seatno = 5;
+  EXPECT_EQ(chat_.SpeakerLabel(), "玩家4(user4[旁观])说");
+
+  // A line of 400 bytes or more goes out as its first 399 and a zero.
+  socket_.calls.clear();
+  chat_.SendChat(style, 0, std::string(600, 'x').c_str());
+  const auto longLine = socket_.Sent(3021);
+  ASSERT_EQ(longLine.size(), 1u);
+  EXPECT_EQ(longLine[0].length, 48u + 400u + 17u);
+
+  // Without a local person nothing is sent.
+  socket_.calls.clear();
+  theApp.Settings().m_pMe = nullptr;
+  chat_.SendChat(style, 0, "x");
+  EXPECT_TRUE(socket_.Sent().empty());
+}
+
+TEST_F(PlayTable, ACheckedFrameGoesToTheChatPartAfterTheDispatcherAndOneHeaderIsAskedFor) {
+  Register();
+  SeatThreePlayersAndTwoWatchers();
+  manager_ = std::make_unique<CGameManager<TestLinkSalon>>();
+  HWND wnd = TableWindow();
+  manager_->NewTable(1);
+  ASSERT_TRUE(manager_->CreateSeatShowBoard(wnd, wnd));
+  ASSERT_TRUE(manager_->CreatePersonList(wnd, wnd));
+  ASSERT_TRUE(manager_->CreateChat(wnd, wnd));
+  ASSERT_TRUE(manager_->SetUpTable(wnd, wnd));
+  session_test::FakeSocket socket;
+  manager_->m_pTable->SetSocket(&socket);
+  manager_->m_pChat->SetSocket(&socket);
+
+  CPtbChatMessage_InDesk message;
+  message.SetText("玩家2(user2)说：你好");
+  TableFrameBuffer frame;
+  TableFrameHeader header(3021, static_cast<uint32_t>(message.GetSize()));
+  message.Pack(frame, &header);
+  const std::vector<uint8_t> body(frame.GetData() + 32, frame.GetData() + frame.GetSize() - 17);
+  const auto frameLength = static_cast<uint32_t>(body.size() + 17);
+  struct Case {
+    uint16_t code;
+    const char* what;
+  };
+  for (const Case& c : {Case{3021, "chat"}, Case{611, "a game message"}, Case{9999, "an unknown code"}}) {
+    socket.calls.clear();
+    manager_->m_pTable->HandleCheckedFrame(c.code, frameLength, body.data(), static_cast<int32_t>(body.size() + 17));
+    EXPECT_EQ(socket.Count(socket_dispid::kReceive), 1) << c.what;
+  }
+  manager_->m_pTable->SetSocket(nullptr);
+  manager_->m_pChat->SetSocket(nullptr);
+}
+
+TEST(PlayTableIcons, APersonsIconIsItsEntryElseTheFirstElseNone) {
+  CLinkSalonImp table;
+  PersonRecord p;
+  p.headpicid = 1;
+  EXPECT_EQ(table.GetPersonIcon(&p), nullptr);
+  std::vector<HICON> icons;
+  table.SetPersonIcons(&icons);
+  EXPECT_EQ(table.GetPersonIcon(&p), nullptr);
+  icons = {reinterpret_cast<HICON>(11), reinterpret_cast<HICON>(12)};
+  EXPECT_EQ(table.GetPersonIcon(&p), reinterpret_cast<HICON>(12));
+  for (int16_t id : {-1, 2, 300}) {
+    p.headpicid = id;
+    EXPECT_EQ(table.GetPersonIcon(&p), reinterpret_cast<HICON>(11)) << id;
+  }
+  EXPECT_EQ(table.GetPersonIcon(nullptr), nullptr);
 }
 
 TEST(ShowBoardText, LongSeatTextsAreCutToFiveCharacters) {

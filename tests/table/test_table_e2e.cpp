@@ -42,7 +42,6 @@ class TableEndToEnd : public ::testing::Test {
     std::ostringstream out;
     for (std::string l; std::getline(in, l);) {
       if (l.rfind("port=", 0) == 0 && out.str().find("[proxy]") == std::string::npos) l = "port=" + std::to_string(port);
-      if (l.rfind("dll_file=", 0) == 0) l = "dll_file=" + GameDir() + "/qarnis01.dll";
       out << l << "\n";
     }
     const std::string path = dir + "/table.ini";

@@ -59,8 +59,7 @@ for _ in $(seq 1 100); do
   sleep 0.05
 done
 [ -n "$port" ] || fail "the table server did not start"
-sed -e "s/^port=.*/port=$port/" -e "s|^dll_file=.*|dll_file=$game/qarnis01.dll|" \
-    -e "s|^help_url=.*|help_url=http://help.example/table|" "$game/table.ini" >"$work/table.ini"
+sed -e "s/^port=.*/port=$port/" -e "s|^help_url=.*|help_url=http://help.example/table|" "$game/table.ini" >"$work/table.ini"
 # The addresses the table opens land in a file.
 cat >"$work/opener.sh" <<OPENER
 #!/usr/bin/env bash

@@ -206,7 +206,7 @@ void SetUpTable(IStartGame* game) {
   }
   // Folders: relative names are taken from the game folder.
   std::string dll = Ini("folders", "dll_file", "qarnis01.dll");
-  if (dll.find('\\') == std::string::npos && dll.find(':') == std::string::npos) dll = GameFolderWin() + "\\" + dll;
+  if (dll.find(':') == std::string::npos && (dll.empty() || dll[0] != '\\')) dll = GameFolderWin() + "\\" + dll;
   s = Str(dll);
   game->SetDllFileName(&s);
   std::string cur = Ini("folders", "current_directory", "");
