@@ -123,7 +123,7 @@ TEST_F(Frame, PatternBrushesTileFromTheOrigin) {
 }
 
 // Only "open" of an http or https address is handed on, as one argument.
-TEST(ShellExecute, OnlyWebAddressesAreOpened) {
+TEST(WebAddressOpener, OnlyWebAddressesAreOpened) {
   struct Case {
     const char* op;
     const char* file;
@@ -149,6 +149,25 @@ TEST(ShellExecute, OnlyWebAddressesAreOpened) {
   ASSERT_EQ(records.size(), std::size(cases));
   EXPECT_EQ(records[0].address, "http://example.com/help");
   EXPECT_EQ(records[2].address, "");
+}
+
+}  // namespace
+
+namespace {
+
+// A caption drag tells the window where it goes before it moves.
+TEST_F(Frame, ACaptionDragSendsMovingWithTheNewRectangle) {
+  ShowWindow(hwnd, SW_SHOWNORMAL);
+  t::InjectMouse(hwnd, WM_LBUTTONDOWN, 20, 20);
+  SendMessageA(hwnd, WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(20, 20));
+  g_seen.clear();
+  t::InjectMouse(hwnd, WM_MOUSEMOVE, 30, 25);
+  EXPECT_TRUE(Saw(WM_MOVING));
+  RECT r;
+  GetWindowRect(hwnd, &r);
+  EXPECT_EQ(r.left, 60);
+  EXPECT_EQ(r.top, 65);
+  t::InjectMouse(hwnd, WM_LBUTTONUP, 30, 25);
 }
 
 }  // namespace
