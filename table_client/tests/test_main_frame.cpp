@@ -276,3 +276,24 @@ TEST_F(LeaveDialog, APressInTheCornerCancelsAndAMissingBackgroundKeepsTheTemplat
 }
 
 }  // namespace
+
+namespace {
+
+// Without the board control's type library the play table refuses its controls: the table is
+// marked as failed, says so, and the frame closes at once after it is shown.
+TEST_F(TableFixture, AMissingTypeLibraryClosesTheTable) {
+  ASSERT_EQ(UnRegisterTypeLib(LIBID_LINKLib, 1, 3, 0, 1), S_OK);
+  wt::TakeMessageBoxes();
+  Open(1024, 768);
+  HWND h = frame->m_hWnd;
+  EXPECT_TRUE(theApp.IsPartFailed());
+  bool told = false;
+  for (const auto& box : wt::TakeMessageBoxes()) told = told || box.text == "组件版本不符,请重新下载游戏";
+  EXPECT_TRUE(told);
+  DialogAnswer::Arm(h, IDCANCEL);
+  wt::PumpMessages();
+  EXPECT_FALSE(IsWindow(h));
+  EXPECT_EQ(DialogAnswer::Seen(), 0);
+}
+
+}  // namespace
