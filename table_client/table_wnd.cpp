@@ -26,9 +26,7 @@ FileInfo RankingBackground(const std::string& programFolder, int libIndex) {
   f.image_width = f.image_height = f.frame_width = f.frame_height = 32;
   f.frames_per_row = 1;
   f.frame_count = 1;
-  char link[8];
-  std::snprintf(link, sizeof link, "%s", "link");
-  const std::string path = programFolder + "\\" + link + "\\image\\bk" + std::to_string(libIndex) + ".bmp";
+  const std::string path = programFolder + "\\link\\image\\bk" + std::to_string(libIndex) + ".bmp";
   std::snprintf(f.path, sizeof f.path, "%s", path.c_str());
   return f;
 }
@@ -58,8 +56,7 @@ CTableWnd::CTableWnd()
 }
 
 CTableWnd::~CTableWnd() {
-  // The parts and the socket control go while the table window still exists.
-  m_GameManager.Disconnect();
+  // The game manager (a member) then deletes the parts and releases the socket control.
   DeleteObject(m_fontSmall);
   DeleteObject(m_fontLarge);
 }

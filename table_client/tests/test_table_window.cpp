@@ -164,3 +164,25 @@ TEST_F(TableFixture, DataEventsOfAnotherTypeOrLengthAreDropped) {
 }
 
 }  // namespace
+
+namespace {
+
+// The skin reload loads the new game library first: a library that cannot be loaded leaves the
+// old one and the table as they were.
+TEST_F(TableFixture, ASkinReloadKeepsTheOldLibraryWhenTheNewOneIsMissing) {
+  Open(1024, 768);
+  HINSTANCE before = theApp.GetGameLibrary();
+  ASSERT_NE(before, nullptr);
+  theApp.Settings().m_strDllFileName = "Z:\\nowhere\\lib\\qarnis01.dll";
+  SendMessageA(table->m_hWnd, WM_USER + 112, 0, 0);
+  EXPECT_EQ(theApp.GetGameLibrary(), before);
+  EXPECT_EQ(table->m_Rect_ShowBoard.top, 132);
+  // From the game folder it loads, replaces the old one and the table is laid out again.
+  theApp.Settings().m_strDllFileName = GameFolderWin() + "\\qarnis01.dll";
+  SendMessageA(table->m_hWnd, WM_USER + 112, 0, 0);
+  EXPECT_NE(theApp.GetGameLibrary(), nullptr);
+  EXPECT_NE(GetTableBitmaps().tableBackground, nullptr);
+  EXPECT_EQ(table->m_Rect_ShowBoard.top, 132);
+}
+
+}  // namespace
