@@ -384,7 +384,7 @@ void CTableWnd::OnTimer(UINT_PTR id) {
       VARIANT missing{};
       missing.vt = VT_ERROR;
       missing.scode = DISP_E_PARAMNOTFOUND;
-      platform::com::DispInvoke(browser, kBrowserNavigate, DISPATCH_METHOD, {address, missing, missing, missing, missing});
+      platform::com::DispInvoke(browser, ptb_controls::browser_dispid::kNavigate, DISPATCH_METHOD, {address, missing, missing, missing, missing});
       SysFreeString(address.bstrVal);
     }
     return;

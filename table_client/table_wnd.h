@@ -13,7 +13,6 @@
 constexpr UINT kTableWndId = 75777;
 constexpr UINT_PTR kAdvertTimer = 230;
 constexpr UINT kAdvertTimerMs = 5000;
-constexpr DISPID kBrowserNavigate = 104;
 
 // Width of the right-hand column for a screen width.
 int16_t RightColumnWidth(int screenWidth);

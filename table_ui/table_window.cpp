@@ -178,7 +178,7 @@ CPtbTableWnd3_Adv6::~CPtbTableWnd3_Adv6() {
 void CPtbTableWnd3_Adv6::Create(UINT id, CWnd* parent) {
   const RECT empty{};
   if (!CWnd::Create(nullptr, "", table_wnd::kChildStyle, empty, parent, id)) return;
-  platform::com::AxControl::Create(table_wnd::kClsidWebBrowser, m_hWnd, table_wnd::kBrowserId, empty, &m_wndBrowser);
+  platform::com::AxControl::Create(ptb_controls::kClsidWebBrowser, m_hWnd, table_wnd::kBrowserId, empty, &m_wndBrowser);
   m_wndSetup.Create(nullptr, nullptr, table_wnd::kControlStyle, empty, this, table_wnd::kSetupId);
   m_wndTitle.Create(nullptr, nullptr, table_wnd::kControlStyle, empty, this, table_wnd::kTitleId);
   m_wndSplitter.Create(nullptr, "", table_wnd::kChildStyle, empty, this, table_wnd::kSplitterId);

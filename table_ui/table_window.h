@@ -18,6 +18,7 @@
 #include <string>
 
 #include "platform/com/host.h"
+#include "platform/controls/ptb_controls.h"
 #include "platform/win/afxwin.h"
 #include "table_ui/image_buttons.h"
 #include "table_ui/skin_pieces.h"
@@ -37,7 +38,6 @@ constexpr UINT kCmdPrevRound = 36881, kCmdNextRound = 36882, kCmdSave = 36883, k
 constexpr UINT WM_RELOAD_SKIN = WM_USER + 112;
 constexpr DWORD kChildStyle = 0x56000000;  // WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN
 constexpr DWORD kControlStyle = 0x50000000;  // WS_CHILD | WS_VISIBLE
-inline constexpr CLSID kClsidWebBrowser = {0x8856F961, 0x340A, 0x11D0, {0xA9, 0x6B, 0x00, 0xC0, 0x4F, 0xD7, 0x05, 0xA2}};
 constexpr int kFirstSkin = 101, kLastSkin = 153;  // numbers of the skin strings
 }  // namespace table_wnd
 

@@ -732,6 +732,10 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
   if (flags & SWP_HIDEWINDOW) ShowWindow(hwnd, SW_HIDE);
   if (!(wp.flags & SWP_NOSIZE) && !(flags & SWP_NOREDRAW)) InvalidateRect(hwnd, nullptr, TRUE);
   if (IsWindow(hwnd)) SendMessageA(hwnd, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&wp));
+  // A top-level window's frame is painted again after a size change (there is none to paint
+  // here; the message is for the window's own bookkeeping, as WM_NCCALCSIZE is).
+  if (IsWindow(hwnd) && !w->parent && !(wp.flags & SWP_NOSIZE) && (w->style & WS_VISIBLE))
+    SendMessageA(hwnd, WM_NCPAINT, 1, 0);
   return TRUE;
 }
 
@@ -844,6 +848,8 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
     SendMessageA(hwnd, WM_SHOWWINDOW, TRUE, 0);
     if (!IsWindow(hwnd)) return FALSE;
     w->style |= WS_VISIBLE;
+    if (!w->parent) SendMessageA(hwnd, WM_NCPAINT, 1, 0);
+    if (!IsWindow(hwnd)) return FALSE;
     InvalidateRect(hwnd, nullptr, TRUE);
     for (HWND c : w->children)
       if (IsWindowVisible(c)) InvalidateRect(c, nullptr, TRUE);

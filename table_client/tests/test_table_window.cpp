@@ -1,6 +1,8 @@
 // The game's table window: the right column's width by screen, the pane heights, where the
 // parts are moved, the pane checks, the commands, the socket control's events, and snapshots
 // of the whole table window at 1024 x 768 and 800 x 600.
+#include "platform/base/text.h"
+#include "platform/com/dispatch.h"
 #include "table_client/tests/table_fixture.h"
 
 using namespace table_test;
@@ -118,6 +120,19 @@ TEST_F(TableFixture, HelpAndPageOpenTheirAddressesAndTheAdvertTimerNavigatesOnce
   EXPECT_EQ(opened[0].address, "https://example.com/help");
   EXPECT_EQ(opened[1].address, "http://example.com/page");
   EXPECT_EQ(opened[1].showCmd, SW_SHOWNORMAL);
+  // Timer 230, once, 5 s after the parts: the browser goes to the game's advert address.
+  IDispatch* browser = table->GetBrowser();
+  ASSERT_NE(browser, nullptr);
+  auto location = [&] {
+    VARIANT v{};
+    platform::com::DispInvoke(browser, ptb_controls::browser_dispid::kLocationUrl, DISPATCH_PROPERTYGET, {}, &v);
+    std::string s = v.vt == VT_BSTR && v.bstrVal ? platform::Utf16ToCp936(std::u16string(v.bstrVal)) : "";
+    VariantClear(&v);
+    return s;
+  };
+  EXPECT_EQ(location(), "");
+  wt::AdvanceClock(5000);
+  EXPECT_EQ(location(), "http://example.com/advert");
 }
 
 TEST_F(TableFixture, SocketStatusOneSendsTheEnterMessageAndArmsAHeader) {

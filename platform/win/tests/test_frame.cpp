@@ -58,6 +58,7 @@ TEST_F(Frame, MaximisingTakesTheMinMaxAnswerAndRestoringTheNormalRectangle) {
   EXPECT_EQ(r.right - r.left, 1024);
   EXPECT_EQ(r.bottom - r.top, 768 - 40);
   EXPECT_TRUE(Saw(WM_NCCALCSIZE));
+  EXPECT_TRUE(Saw(WM_NCPAINT));
   ASSERT_FALSE(g_sizes.empty());
   EXPECT_EQ(g_sizes.back(), SIZE_MAXIMIZED);
   WINDOWPLACEMENT wp{};
