@@ -346,3 +346,10 @@ void StopDisplay() {
 }
 
 }  // namespace platform::display
+
+extern "C" const platform::display::DisplayEntryPoints* TorvaneDisplayEntryPoints() {
+  static const platform::display::DisplayEntryPoints entries{&platform::display::StartDisplay,
+                                                             &platform::display::DisplayRunning,
+                                                             &platform::display::SnapshotWindowToPNG};
+  return &entries;
+}
