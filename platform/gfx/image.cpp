@@ -187,7 +187,9 @@ bool Decode(SDL_RWops* rw, DecodedImage* out, std::string* error) {
   }
   int64_t w = 0, h = 0;
   if (!HeaderSides(format, bytes, &w, &h)) return fail("unreadable picture header");
-  if (w <= 0 || h <= 0 || w * h > kMaxPixels) return fail("picture sides out of range");
+  // Each side first: two sides of up to 2^32 - 1 would overflow their product.
+  if (w <= 0 || h <= 0 || w > kMaxPixels || h > kMaxPixels || w * h > kMaxPixels)
+    return fail("picture sides out of range");
   SDL_RWops* mem = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
   if (!mem) return fail(std::string("cannot read picture: ") + SDL_GetError());
   SDL_Surface* s = format == Format::Png   ? IMG_LoadPNG_RW(mem)

@@ -239,6 +239,8 @@ TEST(Decode, OnlyTheTableFormatsAndOnlyWithinTheSideLimits) {
       {"zero-width PNG", PngHeader(0, 16), "sides"},
       {"zero-height PNG", PngHeader(16, 0), "sides"},
       {"PNG over the pixel cap", PngHeader(8193, 8192), "sides"},
+      {"PNG of sides whose product overflows", PngHeader(0xFFFFFFFF, 0xFFFFFFFF), "sides"},
+      {"PNG of one long side", PngHeader(1u << 27, 1), "sides"},
       {"BMP cut in its header", HugeBmp().substr(0, 20), "header"},
       {"JPEG without a frame header", std::string("\xFF\xD8\xFF\xD9", 4), "header"},
   };
