@@ -53,7 +53,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "fuzz: %s holds no inputs\n", argv[i]);
         ok = false;
       }
-      for (const auto& f : files) ok = RunFile(f) && ok, ++inputs;
+      for (const auto& f : files) {
+        ok = RunFile(f) && ok;
+        ++inputs;
+      }
     } else {
       ok = RunFile(arg) && ok;
       ++inputs;
