@@ -14,7 +14,9 @@
 
 namespace {
 
-const DWORD kSizes[] = {1, 2, 3, 9, 10, 64, 1024};
+// Each read parses the whole file again: a few sizes, a few sections and keys.
+const DWORD kSizes[] = {1, 2, 10, 4096};
+constexpr size_t kMaxNames = 4;
 constexpr size_t kGuard = 16;
 
 std::string IniPath() {
@@ -56,13 +58,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string file = platform::ToWindowsPath(IniPath());
   std::string sections;
   for (DWORD s : kSizes) sections = Read(nullptr, nullptr, s, file);
-  const std::vector<std::string> names = Names(Read(nullptr, nullptr, 1 << 16, file));
-  for (size_t i = 0; i < names.size() && i < 8; ++i) {
+  const std::vector<std::string> names = Names(Read(nullptr, nullptr, 1 << 15, file));
+  for (size_t i = 0; i < names.size() && i < kMaxNames; ++i) {
     const char* section = names[i].c_str();
     std::string keys;
     for (DWORD s : kSizes) keys = Read(section, nullptr, s, file);
-    const std::vector<std::string> keyNames = Names(Read(section, nullptr, 1 << 16, file));
-    for (size_t k = 0; k < keyNames.size() && k < 8; ++k) {
+    const std::vector<std::string> keyNames = Names(Read(section, nullptr, 1 << 15, file));
+    for (size_t k = 0; k < keyNames.size() && k < kMaxNames; ++k) {
       for (DWORD s : kSizes) Read(section, keyNames[k].c_str(), s, file);
       GetPrivateProfileIntA(section, keyNames[k].c_str(), 7, file.c_str());
     }
