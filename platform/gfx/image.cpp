@@ -117,10 +117,19 @@ bool HeaderSides(Format f, const std::vector<uint8_t>& b, int64_t* w, int64_t* h
   const uint8_t* p = b.data();
   const size_t n = b.size();
   switch (f) {
-    case Format::Png:
+    case Format::Png: {
       if (n < 24 || std::memcmp(p + 12, "IHDR", 4) != 0) return false;
+      // Every chunk lies inside the file: the decoder would otherwise read (and check) a
+      // claimed length of up to 2^31 bytes that are not there, byte block by byte block.
+      for (size_t at = 8; at + 8 <= n;) {
+        const size_t length = Be32(p + at);
+        if (length > n - at - 8 || n - at - 8 - length < 4) return false;
+        if (std::memcmp(p + at + 4, "IEND", 4) == 0) break;
+        at += 12 + length;
+      }
       *w = Be32(p + 16), *h = Be32(p + 20);
       return true;
+    }
     case Format::Bmp: {
       if (n < 26) return false;
       const uint32_t header = Le32(p + 14);

@@ -225,6 +225,16 @@ std::string PngHeader(uint32_t w, uint32_t h) {
   return b;
 }
 
+// A 67-byte PNG of 4 x 3 pixels with a chunk "DDDD" that claims 0x44444444 bytes.
+std::string LongChunkPng() {
+  const unsigned char bytes[67] = {
+      0x89, 'P',  'N',  'G',  0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 'I',  'H',  'D',  'R',  0x00,
+      0x00, 0x00, 0x04, 0x00, 0x00, 0x00, 0x03, 0x08, 0x06, 0x00, 0x00, 0x00, 0xb4, 0xf4, 0xae, 0xc6, 0x44,
+      0x44, 0x44, 0x44, 0x44, 0x44, 0x44, 0x44, 0x78, 0x9c, 0x63, 0x30, 0x4e, 0x9b, 0xf9, 0x1f, 0x19, 0x33,
+      0x10, 0x14, 0x00, 0x00, 0x8f, 0x59, 0x1a, 0x4d, 0x27, 0xed, 0x91, 0xe9, 0x00, 0x42, 0x60, 0x82};
+  return std::string(reinterpret_cast<const char*>(bytes), sizeof bytes);
+}
+
 }  // namespace
 
 TEST(Decode, OnlyTheTableFormatsAndOnlyWithinTheSideLimits) {
@@ -242,6 +252,7 @@ TEST(Decode, OnlyTheTableFormatsAndOnlyWithinTheSideLimits) {
       {"PNG of sides whose product overflows", PngHeader(0xFFFFFFFF, 0xFFFFFFFF), "sides"},
       {"PNG of one long side", PngHeader(1u << 27, 1), "sides"},
       {"BMP cut in its header", HugeBmp().substr(0, 20), "header"},
+      {"PNG whose chunk claims more than the file holds", LongChunkPng(), "header"},
       {"JPEG without a frame header", std::string("\xFF\xD8\xFF\xD9", 4), "header"},
   };
   for (const Case& c : cases) {
