@@ -100,6 +100,14 @@ put("local_server_wire", "replies", lframe(2, struct.pack("<i", 0)) + lframe(4, 
     + lframe(6, struct.pack("<iI", 0, 3)))
 put("local_server_wire", "advise_event", lframe(5, guid) + lframe(7, struct.pack("<iH", 3, 2) + b"\x05\x00"))
 
+# ---- proxy answers: [kind 0..3: SOCKS4, SOCKS5, SOCKS5 with password, HTTP][piece size - 1][answer]
+put("proxy_reply", "socks4", b"\x00\x07" + bytes([0, 90, 0, 0, 0, 0, 0, 0]) + b"hello")
+put("proxy_reply", "socks4_refused", b"\x00\x07" + bytes([0, 91, 0, 0, 0, 0, 0, 0]))
+put("proxy_reply", "socks5", b"\x01\x01" + bytes([5, 0]) + bytes([5, 0, 0, 3, 4]) + b"prox" + bytes([0, 0]) + b"hi")
+put("proxy_reply", "socks5_password", b"\x02\x01" + bytes([5, 2, 1, 0, 5, 0, 0, 1, 127, 0, 0, 1, 0, 80]))
+put("proxy_reply", "http", b"\x03\x10HTTP/1.1 200 Connection established\r\n\r\ndata")
+put("proxy_reply", "http_refused", b"\x03\x40HTTP/1.1 407 Proxy Authentication Required\r\n\r\n")
+
 # ---- INI files ---------------------------------------------------------------------------------
 put("ini", "action_config", "; comment\r\n[PUBLIC]\r\ntypecount = 3 \r\nAvactOrigionSize=120,90\r\n"
     "quoted=\"  spaced  \"\r\nhex=0x1F\r\nneg=-4\r\nword=abc\r\n[TYPE0]\r\nitem0price=十金币\r\n"
