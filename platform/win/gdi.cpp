@@ -838,19 +838,22 @@ static uint32_t Be32(const std::string& b, size_t at) {
 }
 
 bool PictureSize(const std::string& b, int* width, int* height) {
-  int w = 0, h = 0;
+  int64_t w = 0, h = 0;
   if (b.size() >= 26 && b[0] == 'B' && b[1] == 'M') {
     w = static_cast<int32_t>(Le32(b, 18));
     h = static_cast<int32_t>(Le32(b, 22));
-    if (h < 0) h = -h;
+    if (h < 0) h = -h;  // a top-down picture (in 64 bits: -2^31 has a magnitude too)
   } else if (b.size() >= 24 && b.compare(0, 8, "\x89PNG\r\n\x1a\n") == 0 && b.compare(12, 4, "IHDR") == 0) {
-    w = static_cast<int>(Be32(b, 16));
-    h = static_cast<int>(Be32(b, 20));
+    w = Be32(b, 16);
+    h = Be32(b, 20);
   } else {
     return false;
   }
-  if (width) *width = w;
-  if (height) *height = h;
+  // Sides no picture can have (beyond the 2^26 pixels any picture is drawn with) are none.
+  constexpr int64_t kMaxPixels = int64_t{1} << 26;
+  if (w < 0 || w > kMaxPixels || h > kMaxPixels || w * h > kMaxPixels) return false;
+  if (width) *width = static_cast<int>(w);
+  if (height) *height = static_cast<int>(h);
   return true;
 }
 

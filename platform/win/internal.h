@@ -92,6 +92,9 @@ void ResetTimersAndQueue();
 void ResetInput();
 void ResetGdi();
 void ResetModuleApps();
+// When `p` lies inside the data of a loaded resource: true, and the bytes from `p` to the
+// end of that resource in `left`. Memory that is no resource answers false.
+bool ResourceBytesFrom(const void* p, size_t* left);
 void ResetDialogs();
 void DestroyAllWindows();
 void EnsureStandardClasses();

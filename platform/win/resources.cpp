@@ -317,6 +317,21 @@ void RegisterModuleResources(const void* anchor, const unsigned char* data, size
   m->registered = true;
 }
 
+namespace detail {
+bool ResourceBytesFrom(const void* p, size_t* left) {
+  const auto at = reinterpret_cast<uintptr_t>(p);
+  for (auto& [h, m] : M().byHandle)
+    for (const ResourceEntry& e : m->resources) {
+      const auto begin = reinterpret_cast<uintptr_t>(e.data.data());
+      if (at >= begin && at <= begin + e.data.size()) {
+        *left = begin + e.data.size() - at;
+        return true;
+      }
+    }
+  return false;
+}
+}  // namespace detail
+
 void UnregisterModuleResources(const void* anchor) {
   Module* m = ByPath(PathOfAddress(anchor), false);
   if (!m) return;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 
 #include "platform/win/testing.h"
@@ -103,9 +104,12 @@ TEST_F(Gdi, ResourceBitmapsAreDecodedForCopies) {
                               std::string("\xFF\xFF\xFF\x00\x00\x00\x80\x80\x80\0\0\0", 12));
   std::string pal8 = Bmp(2, -2, 8, std::string("\x00\x00\x00\x00\x00\x00\xFF\x00", 8),
                          std::string("\x01\x00\0\0\x00\x01\0\0", 8));
-  std::vector<platform::win::ResourceEntry> entries(3);
-  const std::string files[3] = {rgb24, pal8, rgb24.substr(0, rgb24.size() - 5)};
-  for (int i = 0; i < 3; ++i) {
+  // A height of -2^31 and a width of 2^31 - 1: sides no picture has.
+  std::string tall = Bmp(2, INT32_MIN, 24, "", std::string(8, '\0'));
+  std::string wide = Bmp(INT32_MAX, 1, 24, "", std::string(8, '\0'));
+  std::vector<platform::win::ResourceEntry> entries(5);
+  const std::string files[5] = {rgb24, pal8, rgb24.substr(0, rgb24.size() - 5), tall, wide};
+  for (int i = 0; i < 5; ++i) {
     entries[i].type.number = 2;
     entries[i].name.number = static_cast<uint16_t>(700 + i);
     entries[i].data = files[i];
@@ -142,6 +146,15 @@ TEST_F(Gdi, ResourceBitmapsAreDecodedForCopies) {
 
   SelectObject(mem, LoadBitmapA(self, MAKEINTRESOURCEA(702)));
   EXPECT_EQ(GetPixel(mem, 0, 0), CLR_INVALID);  // damaged: nothing to draw from
+
+  for (int id : {703, 704}) {
+    HBITMAP b = LoadBitmapA(self, MAKEINTRESOURCEA(id));
+    ASSERT_TRUE(GetObjectA(b, sizeof bm, &bm)) << id;
+    EXPECT_EQ(bm.bmWidth, 0) << id;
+    EXPECT_EQ(bm.bmHeight, 0) << id;
+    SelectObject(mem, b);
+    EXPECT_EQ(GetPixel(mem, 0, 0), CLR_INVALID) << id;
+  }
   DeleteDC(mem);
 }
 
