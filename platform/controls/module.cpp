@@ -6,6 +6,8 @@
 #include "platform/base/path.h"
 #include "platform/com/registrar.h"
 #include "platform/controls/control_base.h"
+#include "platform/controls/movie_control.h"
+#include "platform/controls/movie_player.h"
 #include "platform/controls/ptb_controls.h"
 #include "platform/controls/sock_control.h"
 #include "platform/controls/standin_controls.h"
@@ -51,6 +53,7 @@ Factory g_parley(&ptb_controls::CreateParley);
 Factory g_cohort(&ptb_controls::CreateCohortPane);
 Factory g_roster(&ptb_controls::CreateRosterPane);
 Factory g_vitrine(&ptb_controls::CreateVitrine);
+Factory g_movie(&ptb_controls::CreateMoviePlayer);
 
 // Classes and ProgIDs; the ranking list names its type library.
 constexpr const char* kRegistryScript = R"(HKCR
@@ -100,6 +103,11 @@ constexpr const char* kRegistryScript = R"(HKCR
       InprocServer32 = s '%MODULE%' { val ThreadingModel = s 'Apartment' }
       'Control'
     }
+    ForceRemove {D27CDB6E-AE6D-11CF-96B8-444553540000} = s 'Shockwave Flash Object'
+    {
+      InprocServer32 = s '%MODULE%' { val ThreadingModel = s 'Apartment' }
+      'Control'
+    }
   }
 }
 )";
@@ -123,6 +131,7 @@ MODULE_EXPORT HRESULT DllGetClassObject(const CLSID* clsid, const IID* riid, voi
   else if (*clsid == ptb_controls::kClsidCohortPane) f = &g_cohort;
   else if (*clsid == ptb_controls::kClsidRosterPane) f = &g_roster;
   else if (*clsid == ptb_controls::kClsidVitrine) f = &g_vitrine;
+  else if (*clsid == CLSID_ShockwaveFlash) f = &g_movie;
   if (!f) return CLASS_E_CLASSNOTAVAILABLE;
   return f->QueryInterface(*riid, ppv);
 }

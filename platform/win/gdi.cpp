@@ -147,7 +147,8 @@ int GetObjectA(HGDIOBJ obj, int size, LPVOID out) {
 
 BOOL DeleteObject(HGDIOBJ obj) {
   GdiObject* o = Get(obj);
-  if (!o || o->kind == Kind::Dc || o->kind == Kind::Cursor) return FALSE;
+  if (!o) return DeleteRegionObject(obj);
+  if (o->kind == Kind::Dc || o->kind == Kind::Cursor) return FALSE;
   if (o->stock) return TRUE;
   Objects().erase(reinterpret_cast<uintptr_t>(obj));
   return TRUE;
@@ -314,7 +315,7 @@ HGDIOBJ GetCurrentObject(HDC dc, UINT type) {
 
 DWORD GetObjectType(HGDIOBJ obj) {
   GdiObject* o = Get(obj);
-  return o ? TypeOf(o->kind) : 0;
+  return o ? TypeOf(o->kind) : RegionObjectType(obj);
 }
 
 int GetDeviceCaps(HDC, int index) {
@@ -817,3 +818,41 @@ HINSTANCE CursorModule(HCURSOR cursor) {
 
 }  // namespace testing
 }  // namespace platform::win
+
+// Pens and pixel bitmaps for the drawing calls of gdi_shapes.cpp.
+namespace platform::win::detail {
+
+HBITMAP MakePixelBitmap(int width, int height, uint32_t fill, uint32_t** bits) {
+  if (width <= 0 || height <= 0 || static_cast<int64_t>(width) * height > (1 << 26)) return nullptr;
+  auto o = std::make_shared<GdiObject>();
+  o->kind = Kind::Bitmap;
+  o->width = width;
+  o->height = height;
+  o->pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), fill);
+  o->decodeTried = true;
+  if (bits) *bits = o->pixels.data();
+  return static_cast<HBITMAP>(Add(std::move(o)));
+}
+
+HPEN MakePen(COLORREF color, int width, bool none) {
+  auto o = std::make_shared<GdiObject>();
+  o->kind = Kind::Pen;
+  o->color = color & 0xFFFFFF;
+  o->width = width < 1 ? 1 : width;
+  o->hollow = none;
+  return static_cast<HPEN>(Add(std::move(o)));
+}
+
+bool SelectedPen(HDC dc, COLORREF* color, int* width) {
+  GdiObject* d = Get(dc);
+  if (!d || d->kind != Kind::Dc) return false;
+  auto it = d->selected.find(OBJ_PEN);
+  // A DC starts with the black pen, one pixel wide.
+  GdiObject* p = it == d->selected.end() ? nullptr : Get(it->second);
+  if (p && (p->hollow || p == Get(GetStockObject(NULL_PEN)))) return false;
+  *color = p ? p->color : 0;
+  *width = p && p->width > 0 ? p->width : 1;
+  return true;
+}
+
+}  // namespace platform::win::detail
