@@ -456,10 +456,11 @@ class COleContainerWnd : public IOleClientSite,
     m_pViewObject->Draw(DVASPECT_CONTENT, -1, &info, nullptr, nullptr, dc, &rc, &rc, nullptr, 0);
   }
 
-  // The window keeps the region it is given; a region it refuses is deleted here.
+  // The window keeps the region it is given; a region it refuses is deleted here. The frame
+  // is copied in at once, so the new shape asks for no repaint (which would render again).
   void PresentWithRegion(const RECT& rc) {
     HRGN rgn = Alpha2Region(m_pBackBits, rc.right, rc.bottom);
-    if (rgn && !SetWindowRgn(m_hWndHost, rgn, TRUE)) DeleteObject(rgn);
+    if (rgn && !SetWindowRgn(m_hWndHost, rgn, FALSE)) DeleteObject(rgn);
     HDC windowDc = ::GetDC(m_hWndHost);
     BitBlt(windowDc, 0, 0, rc.right, rc.bottom, m_hdcBack, 0, 0, SRCCOPY);
     ::ReleaseDC(m_hWndHost, windowDc);
