@@ -42,9 +42,11 @@ bool SameNoCase(const std::u16string& a, const char* b) {
 }
 
 class MoviePlayer;
+// The module may be unloaded, so the table goes with it (it is empty by then: a player's
+// timer ends with the player).
 std::map<UINT_PTR, MoviePlayer*>& Timers() {
-  static auto* m = new std::map<UINT_PTR, MoviePlayer*>;
-  return *m;
+  static std::map<UINT_PTR, MoviePlayer*> m;
+  return m;
 }
 
 class MoviePlayer final
