@@ -419,6 +419,8 @@ TEST_F(FlashWnd, HitTestsLetClicksThroughTheTransparentParts) {
   HWND h = wnd_->GetHostWindow();
   EXPECT_EQ(SendMessageA(h, WM_NCHITTEST, 0, MAKELPARAM(10, 20)), HTCLIENT);
   EXPECT_EQ(SendMessageA(h, WM_NCHITTEST, 0, MAKELPARAM(13, 20)), HTTRANSPARENT);
+  EXPECT_EQ(WindowFromPoint(POINT{10, 20}), h);
+  EXPECT_EQ(WindowFromPoint(POINT{13, 20}), board_);  // the click goes to the table below
 }
 
 TEST_F(FlashWnd, AClassThatIsNotRegisteredLeavesAnEmptyWindow) {

@@ -99,6 +99,11 @@ TEST_F(Shapes, AWindowOwnsItsRegionUntilTheNextOneOrItsEnd) {
   HRGN copy = CreateRectRgn(0, 0, 0, 0);
   EXPECT_EQ(GetWindowRgn(w, copy), SIMPLEREGION);
 
+  HWND below = MakeWindow(0, 0, 0, 10, 10);
+  SetWindowPos(w, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  EXPECT_EQ(WindowFromPoint(POINT{2, 2}), w);
+  EXPECT_EQ(WindowFromPoint(POINT{7, 7}), below);  // outside the shape
+
   HRGN second = CreateRectRgn(1, 1, 2, 2);
   ASSERT_EQ(SetWindowRgn(w, second, FALSE), 1);
   EXPECT_EQ(GetObjectType(first), 0u);  // the old one is gone
