@@ -386,6 +386,16 @@ TEST_F(FlashWnd, TheSameMovieRestartsAndANewOneLoads) {
   EXPECT_EQ(g_rec.variables[1].second, u"送你");
   EXPECT_EQ(g_rec.plays, 3);
   EXPECT_EQ(wnd_->LoadedMovie(), "Z:\\a\\rose.swf");
+
+  // An action item gives its movie path as a BSTR.
+  struct Item {
+    BSTR m_bstrSwf;
+  } item{SysAllocString(u"Z:\\a\\ROSE.swf")};
+  ASSERT_TRUE(wnd_->Play(&item, nullptr));
+  SysFreeString(item.m_bstrSwf);
+  EXPECT_EQ(g_rec.movies.back(), u"Z:\\a\\rose.swf");  // restarted, not loaded anew
+  EXPECT_EQ(g_rec.movies[g_rec.movies.size() - 2], u" ");
+  EXPECT_FALSE(wnd_->Play(static_cast<const Item*>(nullptr), nullptr));
 }
 
 TEST_F(FlashWnd, FailingControlCallsMeanNoMovie) {
