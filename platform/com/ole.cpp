@@ -2,7 +2,8 @@
 
 #include "platform/com/com_ptr.h"
 
-HRESULT OleCreate(REFCLSID clsid, REFIID riid, DWORD, void*, IOleClientSite* site, IStorage*, void** ppv) {
+HRESULT OleCreate(REFCLSID clsid, REFIID riid, DWORD /*render: the object draws as asked*/, void* /*format*/,
+                  IOleClientSite* site, IStorage* /*storage: kept by nothing*/, void** ppv) {
   if (!ppv) return E_POINTER;
   *ppv = nullptr;
   IOleObject* object = nullptr;
@@ -21,7 +22,7 @@ HRESULT OleCreate(REFCLSID clsid, REFIID riid, DWORD, void*, IOleClientSite* sit
   return hr;
 }
 
-HRESULT OleSetContainedObject(IUnknown* object, BOOL) { return object ? S_OK : E_INVALIDARG; }
+HRESULT OleSetContainedObject(IUnknown* object, BOOL /*contained*/) { return object ? S_OK : E_INVALIDARG; }
 
 HRESULT OleDraw(IUnknown* object, DWORD aspect, HDC dc, const RECT* rect) {
   auto view = platform::com::ComPtr<IViewObject>::From(object);

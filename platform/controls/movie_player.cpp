@@ -89,7 +89,10 @@ class MoviePlayer final
     const std::string text = platform::Utf16ToCp936(Text16(hex));
     char* end = nullptr;
     const unsigned long v = std::strtoul(text.c_str(), &end, 16);
-    if (text.empty() || (end && *end)) return E_INVALIDARG;
+    if (text.empty() || (end && *end)) {
+      platform::Trace("movie control: BGColor \"%s\" is not hexadecimal, refused", text.c_str());
+      return E_INVALIDARG;
+    }
     m_background = static_cast<uint32_t>(v) & 0xFFFFFF;
     return S_OK;
   }
@@ -130,7 +133,10 @@ class MoviePlayer final
     return S_OK;
   }
   HRESULT Play() override {
-    if (m_movie.empty()) return E_FAIL;
+    if (m_movie.empty()) {
+      platform::Trace("movie control: Play without a movie, refused");
+      return E_FAIL;
+    }
     m_playing = true;
     Schedule();
     return S_OK;

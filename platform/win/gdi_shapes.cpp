@@ -291,8 +291,11 @@ HBITMAP CreateDIBSection(HDC, const BITMAPINFO* info, UINT usage, void** bits, H
   if (!info || usage != DIB_RGB_COLORS) return nullptr;
   const BITMAPINFOHEADER& h = info->bmiHeader;
   if (h.biSize < sizeof(BITMAPINFOHEADER) || h.biBitCount != 32 || h.biCompression != BI_RGB || h.biHeight >= 0 ||
-      h.biWidth <= 0)
+      h.biWidth <= 0) {
+    platform::Trace("CreateDIBSection: only 32-bit BI_RGB top-down sections (%d bits, height %d), refused",
+                    h.biBitCount, static_cast<int>(h.biHeight));
     return nullptr;
+  }
   uint32_t* px = nullptr;
   HBITMAP bmp = MakePixelBitmap(h.biWidth, -h.biHeight, 0, &px);
   if (bmp && bits) *bits = px;
@@ -310,11 +313,16 @@ HRGN CreateRectRgnIndirect(const RECT* rect) {
 }
 
 HRGN ExtCreateRegion(const XFORM* xform, DWORD count, const RGNDATA* data) {
+  if (xform) platform::Trace("ExtCreateRegion: transforms not supported, refused");
   if (xform || !data || count < sizeof(RGNDATAHEADER) || data->rdh.dwSize < sizeof(RGNDATAHEADER) ||
-      data->rdh.iType != RDH_RECTANGLES)
+      data->rdh.iType != RDH_RECTANGLES || data->rdh.dwSize > count)
     return nullptr;
   const size_t room = (count - data->rdh.dwSize) / sizeof(RECT);
-  if (data->rdh.nCount > room) return nullptr;
+  if (data->rdh.nCount > room) {
+    platform::Trace("ExtCreateRegion: %u rectangles do not fit in %u bytes, refused",
+                    static_cast<unsigned>(data->rdh.nCount), static_cast<unsigned>(count));
+    return nullptr;
+  }
   std::vector<RECT> rects(data->rdh.nCount);
   if (!rects.empty())
     std::memcpy(rects.data(), reinterpret_cast<const char*>(data) + data->rdh.dwSize, rects.size() * sizeof(RECT));
@@ -383,9 +391,13 @@ int GetWindowRgn(HWND hwnd, HRGN rgn) {
 }
 
 // ---- Layered windows ----
-BOOL UpdateLayeredWindow(HWND hwnd, HDC, POINT* dst, SIZE* size, HDC srcDc, POINT* src, COLORREF, BLENDFUNCTION* blend,
-                         DWORD flags) {
-  if (!IsWindow(hwnd) || !(GetWindowLongPtrA(hwnd, GWL_EXSTYLE) & WS_EX_LAYERED)) return FALSE;
+BOOL UpdateLayeredWindow(HWND hwnd, HDC /*dstDc: not used*/, POINT* dst, SIZE* size, HDC srcDc, POINT* src,
+                         COLORREF /*key: not honoured*/, BLENDFUNCTION* blend, DWORD flags) {
+  if (!IsWindow(hwnd) || !(GetWindowLongPtrA(hwnd, GWL_EXSTYLE) & WS_EX_LAYERED)) {
+    platform::Trace("UpdateLayeredWindow: not a layered window, refused");
+    return FALSE;
+  }
+  if (flags & ULW_COLORKEY) platform::Trace("UpdateLayeredWindow: colour key not honoured");
   platform::win::DcPixels from;
   if (!srcDc || !platform::win::GetDcPixels(srcDc, &from)) return FALSE;
   RECT wr{};
