@@ -66,6 +66,8 @@ UINT TypeOf(Kind k) {
   }
 }
 
+int g_bitsPerPixel = 32;  // the display's colour depth (testing::SetDisplayBitsPerPixel)
+
 std::map<int, void*>& Stock() {
   static auto* m = new std::map<int, void*>;
   return *m;
@@ -74,6 +76,7 @@ std::map<int, void*>& Stock() {
 }  // namespace
 
 void ResetGdi() {
+  g_bitsPerPixel = 32;
   // Stock objects stay; everything else goes.
   auto& objs = Objects();
   for (auto it = objs.begin(); it != objs.end();)
@@ -323,7 +326,7 @@ int GetDeviceCaps(HDC, int index) {
     case LOGPIXELSX: case LOGPIXELSY: return 96;
     case HORZRES: return GetSystemMetrics(SM_CXSCREEN);
     case VERTRES: return GetSystemMetrics(SM_CYSCREEN);
-    case BITSPIXEL: return 32;
+    case BITSPIXEL: return g_bitsPerPixel;
     default: return 0;
   }
 }
@@ -805,6 +808,8 @@ bool PictureSize(const std::string& b, int* width, int* height) {
 }
 
 namespace testing {
+
+void SetDisplayBitsPerPixel(int bits) { g_bitsPerPixel = bits; }
 
 int CursorResourceId(HCURSOR cursor) {
   GdiObject* o = Get(cursor);

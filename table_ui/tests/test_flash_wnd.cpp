@@ -314,33 +314,66 @@ TEST(FlashRegion, RunsOfPixelsAboveAlphaFourBecomeTheRegion) {
   DeleteObject(rgn);
 }
 
-TEST_F(FlashWnd, LayeredPresentOfAVersionEightPlayerRendersTwice) {
-  g_rec.version = 0x00080000;
-  ASSERT_TRUE(Make(true));
-  EXPECT_TRUE(wnd_->FixesTransparency());
-  EXPECT_EQ(g_rec.wmodes, (std::vector<std::u16string>{u"transparent"}));
-  ASSERT_TRUE(wnd_->Play("Z:\\game\\action\\kiss.swf", nullptr));
-  EXPECT_EQ(g_rec.drawAspects, (std::vector<DWORD>{DVASPECT_CONTENT, DVASPECT_CONTENT}));
-  for (int i = 0; i < 8; ++i) EXPECT_EQ(Shown(i % 4, i / 4), kFrame[i]) << i;  // the premultiplied frame
-  EXPECT_TRUE(platform::win::IsLayeredWithAlpha(wnd_->GetHostWindow()));
-  EXPECT_TRUE(g_rec.variables.empty());
+TEST_F(FlashWnd, TheRendersFollowThePlayerAndTheDisplay) {
+  // A version 8 player needs two renders; so does a display of another depth. Without the
+  // layered function there, such a display renders with the movie's background colours and
+  // shapes the window.
+  struct Case {
+    LONG version;
+    int bits;
+    bool function;
+    std::vector<DWORD> aspects;
+    bool shaped;
+  } cases[] = {
+      {0x00080000, 32, true, {DVASPECT_CONTENT, DVASPECT_CONTENT}, false},
+      {0x00090000, 32, true, {DVASPECT_TRANSPARENT}, false},
+      {0x00090000, 16, true, {DVASPECT_CONTENT, DVASPECT_CONTENT}, false},
+      {0x00090000, 16, false, {DVASPECT_CONTENT, DVASPECT_CONTENT}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.version >> 16) + " " + std::to_string(c.bits) + " " + std::to_string(c.function));
+    wnd_.reset();
+    g_rec = Record{};
+    g_rec.version = c.version;
+    t::SetDisplayBitsPerPixel(c.bits);
+    wnd_ = std::make_unique<CFlashWnd>();
+    if (c.function)
+      wnd_->m_pfnUpdateLayeredWindow = reinterpret_cast<PFN_UpdateLayeredWindow>(
+          GetProcAddress(GetModuleHandleA("USER32.DLL"), "UpdateLayeredWindow"));
+    ASSERT_TRUE(wnd_->Create(kFakeClsid, WS_EX_LAYERED, WS_POPUP | WS_VISIBLE, board_, nullptr, 0));
+    SetWindowPos(wnd_->GetHostWindow(), nullptr, 10, 20, 4, 2, SWP_NOZORDER | SWP_NOACTIVATE);
+    EXPECT_EQ(wnd_->FixesTransparency(), c.version == 0x00080000);
+    g_rec.drawAspects.clear();
+    ASSERT_TRUE(wnd_->Play("Z:\\game\\action\\kiss.swf", nullptr));
+    EXPECT_EQ(g_rec.drawAspects, c.aspects);
+    EXPECT_EQ(platform::win::GetWindowShape(wnd_->GetHostWindow(), nullptr), c.shaped);
+    if (c.shaped) {
+      EXPECT_EQ(g_rec.bgcolors, (std::vector<std::u16string>{u"FFFFFFFF", u"00000000"}));
+      EXPECT_EQ(g_rec.wmodes.back(), u"Opaque");
+      EXPECT_EQ(Shown(0, 0) & 0xFFFFFF, kFrame[0] & 0xFFFFFF);
+    } else {
+      for (int i = 0; i < 8; ++i) EXPECT_EQ(Shown(i % 4, i / 4), kFrame[i]) << i;  // the premultiplied frame
+      EXPECT_TRUE(platform::win::IsLayeredWithAlpha(wnd_->GetHostWindow()));
+    }
+  }
 }
 
-TEST_F(FlashWnd, OtherPlayersRenderOnceTransparent) {
+TEST_F(FlashWnd, NothingIsRenderedHiddenOrWithDrawingOff) {
   ASSERT_TRUE(Make(true));
-  EXPECT_FALSE(wnd_->FixesTransparency());
   ASSERT_TRUE(wnd_->Play("kiss.swf", ""));
-  EXPECT_EQ(g_rec.drawAspects, (std::vector<DWORD>{DVASPECT_TRANSPARENT}));
-  EXPECT_EQ(Shown(1, 0), kFrame[1]);
+  EXPECT_EQ(g_rec.drawAspects.size(), 1u);
   EXPECT_TRUE(g_rec.variables.empty());  // "" leaves tipword.text unset
-
-  // Hidden, or drawing off: nothing is rendered.
   wnd_->m_bDraw = FALSE;
   wnd_->InvalidateRect(nullptr, FALSE);
   ShowWindow(wnd_->GetHostWindow(), SW_HIDE);
   wnd_->m_bDraw = TRUE;
   wnd_->InvalidateRect(nullptr, FALSE);
   EXPECT_EQ(g_rec.drawAspects.size(), 1u);
+  // Playing again turns drawing back on.
+  ShowWindow(wnd_->GetHostWindow(), SW_SHOWNOACTIVATE);
+  wnd_->m_bDraw = FALSE;
+  ASSERT_TRUE(wnd_->Play("kiss.swf", nullptr));
+  EXPECT_EQ(g_rec.drawAspects.size(), 2u);
 }
 
 TEST_F(FlashWnd, WithoutTheLayeredFunctionTheWindowIsShapedByItsOpaquePixels) {
