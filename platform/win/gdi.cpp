@@ -67,6 +67,8 @@ UINT TypeOf(Kind k) {
   }
 }
 
+int g_bitsPerPixel = 32;  // the display's colour depth (testing::SetDisplayBitsPerPixel)
+
 std::map<int, void*>& Stock() {
   static auto* m = new std::map<int, void*>;
   return *m;
@@ -75,6 +77,7 @@ std::map<int, void*>& Stock() {
 }  // namespace
 
 void ResetGdi() {
+  g_bitsPerPixel = 32;
   // Stock objects stay; everything else goes.
   auto& objs = Objects();
   for (auto it = objs.begin(); it != objs.end();)
@@ -148,7 +151,8 @@ int GetObjectA(HGDIOBJ obj, int size, LPVOID out) {
 
 BOOL DeleteObject(HGDIOBJ obj) {
   GdiObject* o = Get(obj);
-  if (!o || o->kind == Kind::Dc || o->kind == Kind::Cursor) return FALSE;
+  if (!o) return DeleteRegionObject(obj);
+  if (o->kind == Kind::Dc || o->kind == Kind::Cursor) return FALSE;
   if (o->stock) return TRUE;
   Objects().erase(reinterpret_cast<uintptr_t>(obj));
   return TRUE;
@@ -315,7 +319,7 @@ HGDIOBJ GetCurrentObject(HDC dc, UINT type) {
 
 DWORD GetObjectType(HGDIOBJ obj) {
   GdiObject* o = Get(obj);
-  return o ? TypeOf(o->kind) : 0;
+  return o ? TypeOf(o->kind) : RegionObjectType(obj);
 }
 
 int GetDeviceCaps(HDC, int index) {
@@ -323,7 +327,7 @@ int GetDeviceCaps(HDC, int index) {
     case LOGPIXELSX: case LOGPIXELSY: return 96;
     case HORZRES: return GetSystemMetrics(SM_CXSCREEN);
     case VERTRES: return GetSystemMetrics(SM_CYSCREEN);
-    case BITSPIXEL: return 32;
+    case BITSPIXEL: return g_bitsPerPixel;
     default: return 0;
   }
 }
@@ -859,6 +863,8 @@ bool PictureSize(const std::string& b, int* width, int* height) {
 
 namespace testing {
 
+void SetDisplayBitsPerPixel(int bits) { g_bitsPerPixel = bits; }
+
 int CursorResourceId(HCURSOR cursor) {
   GdiObject* o = Get(cursor);
   return o && o->kind == Kind::Cursor ? o->resId : 0;
@@ -871,3 +877,41 @@ HINSTANCE CursorModule(HCURSOR cursor) {
 
 }  // namespace testing
 }  // namespace platform::win
+
+// Pens and pixel bitmaps for the drawing calls of gdi_shapes.cpp.
+namespace platform::win::detail {
+
+HBITMAP MakePixelBitmap(int width, int height, uint32_t fill, uint32_t** bits) {
+  if (width <= 0 || height <= 0 || static_cast<int64_t>(width) * height > (1 << 26)) return nullptr;
+  auto o = std::make_shared<GdiObject>();
+  o->kind = Kind::Bitmap;
+  o->width = width;
+  o->height = height;
+  o->pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), fill);
+  o->decodeTried = true;
+  if (bits) *bits = o->pixels.data();
+  return static_cast<HBITMAP>(Add(std::move(o)));
+}
+
+HPEN MakePen(COLORREF color, int width, bool none) {
+  auto o = std::make_shared<GdiObject>();
+  o->kind = Kind::Pen;
+  o->color = color & 0xFFFFFF;
+  o->width = width < 1 ? 1 : width;
+  o->hollow = none;
+  return static_cast<HPEN>(Add(std::move(o)));
+}
+
+bool SelectedPen(HDC dc, COLORREF* color, int* width) {
+  GdiObject* d = Get(dc);
+  if (!d || d->kind != Kind::Dc) return false;
+  auto it = d->selected.find(OBJ_PEN);
+  // A DC starts with the black pen, one pixel wide.
+  GdiObject* p = it == d->selected.end() ? nullptr : Get(it->second);
+  if (p && (p->hollow || p == Get(GetStockObject(NULL_PEN)))) return false;
+  *color = p ? p->color : 0;
+  *width = p && p->width > 0 ? p->width : 1;
+  return true;
+}
+
+}  // namespace platform::win::detail

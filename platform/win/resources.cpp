@@ -354,6 +354,7 @@ HMODULE GetModuleHandleA(LPCSTR name) {
     size_t dot = base.find_last_of('.');
     if (!hasFolder && dot != std::string::npos && platform::EqualsNoCase(base.substr(0, dot), want)) return h;
   }
+  if (HMODULE sys = platform::win::detail::SystemModuleHandle(name)) return sys;  // always loaded
   SetLastError(126);  // the module is not found
   return nullptr;
 }
@@ -447,6 +448,7 @@ BOOL FreeLibrary(HMODULE module) {
 }
 
 FARPROC GetProcAddress(HMODULE module, LPCSTR name) {
+  if (FARPROC sys = platform::win::detail::SystemProc(module, name)) return sys;
   Module* m = Get(module);
   if (!m || !name || IS_INTRESOURCE(name) || m->dataFile) return nullptr;
   void* sym = ::dlsym(m->dl ? m->dl : RTLD_DEFAULT, name);
