@@ -6,6 +6,8 @@
 // The stand-ins of this module accept every call (S_OK); their real behaviour comes later.
 #pragma once
 
+#include <string>
+
 #include <cstdint>
 
 #include "platform/com/com.h"
@@ -86,6 +88,13 @@ struct ICohortPane : IDispatch {
 
  protected:
   ~ICohortPane() = default;
+};
+
+// A row of the ranking list. The list asks slot 1 for the text of each of its columns while the
+// call that adds the row (slot 15) runs, and keeps copies: the row need not outlive that call.
+struct CListItem {
+  virtual ~CListItem() = default;
+  virtual void GetText(std::string& out, short column) = 0;
 };
 
 // The ranking list ("Roster.RosterPane").

@@ -37,6 +37,7 @@ struct GdiObject {
   HINSTANCE module = nullptr;  // cursor
   int resId = 0;
   std::string resName;
+  std::shared_ptr<GdiObject> pattern;  // a pattern brush's own copy of its bitmap
 };
 
 std::map<uintptr_t, std::shared_ptr<GdiObject>>& Objects() {
@@ -477,12 +478,29 @@ const platform::gfx::TextFont& FontOf(GdiObject* d) {
   return *f->textFont;
 }
 
+// The pattern repeats from the DC's origin; a pattern without pixels fills nothing.
+int FillPattern(GdiObject* d, const RECT& rect, const GdiObject& pattern) {
+  Target t;
+  if (pattern.pixels.empty() || pattern.width <= 0 || pattern.height <= 0) return 0;
+  if (!TargetOf(d, &t)) return d ? 1 : 0;
+  const int x0 = std::max<int>(rect.left, t.clip.left), x1 = std::min<int>(rect.right, t.clip.right);
+  const int y0 = std::max<int>(rect.top, t.clip.top), y1 = std::min<int>(rect.bottom, t.clip.bottom);
+  for (int y = y0; y < y1; ++y) {
+    const uint32_t* src = pattern.pixels.data() + static_cast<size_t>(y % pattern.height) * pattern.width;
+    uint32_t* row = t.view.row(y);
+    for (int x = x0; x < x1; ++x) row[x] = 0xFF000000u | src[x % pattern.width];
+  }
+  Changed(d);
+  return 1;
+}
+
 }  // namespace
 
 int FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
   GdiObject* d = Dc(dc);
   Target t;
   uint32_t argb;
+  if (GdiObject* b = Get(brush); rect && b && b->kind == Kind::Brush && b->pattern) return FillPattern(d, *rect, *b->pattern);
   if (!rect || !BrushColor(brush, &argb)) return 0;
   if (!TargetOf(d, &t)) return 1;
   platform::gfx::ClipRect r = ClipOf(*rect);
@@ -727,6 +745,59 @@ BOOL DestroyCursor(HCURSOR cursor) {
   return TRUE;
 }
 BOOL DestroyIcon(HICON icon) { return DestroyCursor(icon); }
+
+HBRUSH CreatePatternBrush(HBITMAP bitmap) {
+  GdiObject* b = Get(bitmap);
+  if (!b || b->kind != Kind::Bitmap) return nullptr;
+  EnsurePixels(b);
+  if (b->pixels.empty()) return nullptr;
+  auto o = std::make_shared<GdiObject>();
+  o->kind = Kind::Brush;
+  o->pattern = std::make_shared<GdiObject>(*b);
+  return static_cast<HBRUSH>(Add(std::move(o)));
+}
+
+// The first image of an icon file: 32-bit pixels with alpha (a BITMAPINFOHEADER of twice the
+// height, bottom-up), stretched to cx x cy (0: the image's size) and blended over the DC.
+// Other image formats draw nothing.
+BOOL DrawIconEx(HDC dc, int x, int y, HICON icon, int cx, int cy, UINT, HBRUSH, UINT) {
+  GdiObject* o = Get(icon);
+  GdiObject* d = Dc(dc);
+  if (!o || o->kind != Kind::Cursor || !d) return FALSE;
+  const std::string& b = o->bytes;
+  if (b.size() < 22 || Le(b, 0, 2) != 0 || Le(b, 2, 2) != 1 || Le(b, 4, 2) == 0) return FALSE;
+  const uint32_t at = Le(b, 18, 4);
+  if (at + 40ull > b.size() || Le(b, at, 4) < 40) return FALSE;
+  const int32_t w = static_cast<int32_t>(Le(b, at + 4, 4)), h2 = static_cast<int32_t>(Le(b, at + 8, 4));
+  if (Le(b, at + 14, 2) != 32 || Le(b, at + 16, 4) != 0 || w <= 0 || w > 256 || h2 <= 0 || h2 > 512) return FALSE;
+  const int h = h2 / 2;
+  const size_t pixelsAt = at + Le(b, at, 4);
+  if (h <= 0 || pixelsAt + 4ull * w * h > b.size()) return FALSE;
+  if (cx <= 0) cx = w;
+  if (cy <= 0) cy = h;
+  Target t;
+  if (!TargetOf(d, &t)) return TRUE;
+  const int x0 = std::max(x, t.clip.left), x1 = std::min(x + cx, t.clip.right);
+  const int y0 = std::max(y, t.clip.top), y1 = std::min(y + cy, t.clip.bottom);
+  for (int yy = y0; yy < y1; ++yy) {
+    const int sy = h - 1 - static_cast<int>(static_cast<int64_t>(yy - y) * h / cy);
+    uint32_t* row = t.view.row(yy);
+    for (int xx = x0; xx < x1; ++xx) {
+      const int sx = static_cast<int>(static_cast<int64_t>(xx - x) * w / cx);
+      const uint32_t s = Le(b, pixelsAt + 4ull * (static_cast<size_t>(sy) * w + sx), 4);
+      const uint32_t a = s >> 24;
+      const uint32_t dst = row[xx];
+      uint32_t out = 0xFF000000u;
+      for (int shift = 0; shift <= 16; shift += 8) {
+        const uint32_t sc = (s >> shift) & 0xFF, dc8 = (dst >> shift) & 0xFF;
+        out |= ((sc * a + dc8 * (255 - a) + 127) / 255) << shift;
+      }
+      row[xx] = out;
+    }
+  }
+  Changed(d);
+  return TRUE;
+}
 
 namespace platform::win {
 

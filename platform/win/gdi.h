@@ -160,6 +160,14 @@ PLATFORM_API HANDLE LoadImageA(HINSTANCE inst, LPCSTR name, UINT type, int cx, i
 // The dotted focus rectangle: every other pixel of the rectangle's edge inverted, so a second
 // call with the same rectangle takes it away again.
 PLATFORM_API BOOL DrawFocusRect(HDC dc, const RECT* rect);
+// A brush that repeats a bitmap from the DC's origin (FillRect); it keeps its own copy of the
+// pixels, so the bitmap may go first. Null for a bitmap without decodable pixels.
+PLATFORM_API HBRUSH CreatePatternBrush(HBITMAP bitmap);
+// Draws an icon (an icon file whose first image is 32 bits a pixel with alpha) at (x, y),
+// cx x cy (0: its own size), blended over what is there; step, brush and flags are ignored.
+constexpr UINT DI_NORMAL = 0x3;
+PLATFORM_API BOOL DrawIconEx(HDC dc, int x, int y, HICON icon, int cx, int cy, UINT step, HBRUSH flickerFree,
+                             UINT flags);
 
 namespace platform::win {
 
