@@ -6,9 +6,8 @@
 // The stand-ins of this module accept every call (S_OK); their real behaviour comes later.
 #pragma once
 
-#include <string>
-
 #include <cstdint>
+#include <string>
 
 #include "platform/com/com.h"
 #include "platform/controls/ptb_controls.h"

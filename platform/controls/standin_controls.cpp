@@ -358,8 +358,7 @@ class RosterPane final : public ControlObject<IRosterPane>, public ControlWindow
     Invalidate(m_hWnd);
     return S_OK;
   }
-  // What the list shows, for tests: the rows' texts by column.
-  const std::vector<std::vector<std::string>>& Rows() const { return rows_; }
+
   HRESULT Op14(LONG width, intptr_t title) override {
     columns_.push_back({static_cast<int>(width), TextAt(title, 64)});
     Invalidate(m_hWnd);
