@@ -3,6 +3,7 @@
 // frame round the own board) before, during and after a hand, written out as snapshots.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -441,6 +442,26 @@ TEST_F(SeatDisplay, TheBoardHostShowsTheSeatsBeforeDuringAndAfterAHand) {
   table_->ShowResult(&r);
   Paint(host);
   Snapshot(host, "seat_display_after.png");
+}
+
+// A short area puts the own status text beside the board: the key help then stands in four
+// lines in that column, the lowest in the last 60 pixels, each 40 pixels above the other.
+TEST_F(SeatDisplay, BesideTheBoardTheKeyHelpStandsInFourLines) {
+  Seat({1, 2});
+  HWND host = Open();
+  table_->Move(5, 30, 724, 600);
+  const RECT own = table_->m_rcSeatText[0];
+  ASSERT_LT(own.left, table_->m_rcMyBoard.left);
+  Picture p = Paint(host);
+  Snapshot(host, "seat_display_short.png");
+  const int left = std::max<int>(own.left, 0);
+  for (int line = 0; line < 4; ++line) {
+    const RECT band{left, 600 - 60 - 40 * line, own.right, 600 - 40 * line};
+    EXPECT_GT(p.Bright(band), 20) << "line " << line;
+  }
+  // Nothing in the gaps between the bands' texts, nor at the bottom right.
+  EXPECT_EQ(p.Bright(RECT{left, 600 - 60 - 40 * 3 - 30, own.right, 600 - 60 - 40 * 3 - 5}), 0);
+  EXPECT_EQ(p.Bright(RECT{table_->m_rcMyBoard.right + 2, 600 - 50, 724 - 10, 600 - 10}), 0);
 }
 
 }  // namespace
