@@ -508,19 +508,3 @@ void CLinkSalonImp::PaintTableBackground(HDC dc, int originX, int originY, const
   FillRect(dc, &area, brush);
   DeleteObject(brush);
 }
-
-void CLinkSalonImp::PaintBoardHost(HDC dc) {
-  RECT client;
-  m_wndLinkTable.GetClientRect(&client);
-  PaintTableBackground(dc, 0, 0, client);
-  // The seat tiles of the other players.
-  if (m_pPicboardImage) {
-    Gdiplus::Graphics g(dc);
-    for (int L = 1; L < BoardCount(); ++L) {
-      const RECT& r = m_rcTile[L];
-      if (r.right > r.left && r.bottom > r.top)
-        g.DrawImage(m_pPicboardImage.get(), static_cast<INT>(r.left), static_cast<INT>(r.top),
-                    static_cast<INT>(r.right - r.left), static_cast<INT>(r.bottom - r.top));
-    }
-  }
-}

@@ -36,6 +36,41 @@ Ink InkOf(HDC dc, int w, int h, COLORREF background) {
   return k;
 }
 
+// A pattern brush repeats its bitmap from the DC's origin and keeps its own copy of it.
+TEST_F(Gdi, APatternBrushRepeatsItsBitmapFromTheOrigin) {
+  HDC mem = CreateCompatibleDC(nullptr);
+  HBITMAP pattern = CreateCompatibleBitmap(mem, 3, 2);
+  HGDIOBJ old = SelectObject(mem, pattern);
+  HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+  const RECT dot{1, 1, 2, 2};
+  FillRect(mem, &dot, red);  // black with one red pixel at (1, 1)
+  SelectObject(mem, old);
+  HBRUSH brush = CreatePatternBrush(pattern);
+  ASSERT_NE(brush, nullptr);
+  DeleteObject(pattern);
+
+  HBITMAP target = CreateCompatibleBitmap(mem, 10, 10);
+  SelectObject(mem, target);
+  HBRUSH white = CreateSolidBrush(RGB(255, 255, 255));
+  const RECT all{0, 0, 10, 10};
+  FillRect(mem, &all, white);
+  const RECT part{2, 2, 9, 7};
+  EXPECT_TRUE(FillRect(mem, &part, brush));
+  for (int y = 0; y < 10; ++y)
+    for (int x = 0; x < 10; ++x) {
+      const bool inside = x >= 2 && x < 9 && y >= 2 && y < 7;
+      const COLORREF expected = !inside ? RGB(255, 255, 255) : (x % 3 == 1 && y % 2 == 1 ? RGB(255, 0, 0) : 0);
+      EXPECT_EQ(GetPixel(mem, x, y), expected) << x << "," << y;
+    }
+  // A bitmap without pixels gives no brush.
+  EXPECT_EQ(CreatePatternBrush(nullptr), nullptr);
+  DeleteObject(brush);
+  DeleteObject(white);
+  DeleteObject(red);
+  DeleteDC(mem);
+  DeleteObject(target);
+}
+
 TEST_F(Gdi, FillsAndCopiesBetweenMemoryBitmapsAndWindowSurfaces) {
   HDC mem = CreateCompatibleDC(nullptr);
   RECT all{0, 0, 20, 10};
