@@ -2,6 +2,7 @@
 // boxes as plain buttons, and static text, frames and pictures.
 #include <algorithm>
 
+#include "platform/win/control_parts.h"
 #include "platform/win/dialog.h"
 #include "platform/win/gdi.h"
 #include "platform/win/internal.h"
@@ -30,14 +31,7 @@ void Clicked(HWND h) {
   DWORD type = Type(h);
   if (type == BS_AUTOCHECKBOX) SetState(h, State(h) ^ kChecked);
   if (type == BS_AUTORADIOBUTTON) SetState(h, State(h) | kChecked);
-  HWND parent = GetParent(h);
-  if (parent) SendMessageA(parent, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(GetDlgCtrlID(h)), BN_CLICKED),
-                           reinterpret_cast<LPARAM>(h));
-}
-
-HFONT ControlFont(HWND h) {
-  HFONT f = reinterpret_cast<HFONT>(SendMessageA(h, WM_GETFONT, 0, 0));
-  return f ? f : static_cast<HFONT>(GetStockObject(SYSTEM_FONT));
+  NotifyParent(h, BN_CLICKED);
 }
 
 std::string TextOf(HWND h) {
@@ -200,13 +194,8 @@ LRESULT CALLBACK ButtonProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case WM_ERASEBKGND:
       return 1;  // painted whole in WM_PAINT
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(h, &ps);
-      if (dc && IsWindow(h)) PaintButton(h, dc);
-      EndPaint(h, &ps);
-      return 0;
-    }
+    case WM_PAINT:
+      return PaintControl(h, [&](HDC dc) { PaintButton(h, dc); });
     case WM_NCDESTROY:
       RemovePropA(h, kButtonState);
       return 0;
@@ -285,13 +274,8 @@ LRESULT CALLBACK StaticProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case WM_ERASEBKGND:
       return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(h, &ps);
-      if (dc && IsWindow(h)) PaintStatic(h, dc);
-      EndPaint(h, &ps);
-      return 0;
-    }
+    case WM_PAINT:
+      return PaintControl(h, [&](HDC dc) { PaintStatic(h, dc); });
     case WM_NCDESTROY:
       RemovePropA(h, kStaticImage);
       return 0;

@@ -7,9 +7,12 @@
 #include <vector>
 
 #include "platform/base/text.h"
+#include "platform/win/control_parts.h"
 #include "platform/win/dialog.h"
 #include "platform/win/gdi.h"
 #include "platform/win/internal.h"
+
+using namespace platform::win::detail;
 
 namespace {
 
@@ -20,7 +23,6 @@ struct EditData {
   int lead = -1;  // the first byte of a double-byte character still waiting for its second
 };
 
-EditData* Data(HWND h) { return static_cast<EditData*>(GetPropA(h, kEditData)); }
 DWORD Style(HWND h) { return static_cast<DWORD>(GetWindowLongA(h, GWL_STYLE)); }
 
 std::string Text(HWND h) {
@@ -31,22 +33,17 @@ std::string Text(HWND h) {
   return s;
 }
 
-void Notify(HWND h, WORD code) {
-  if (HWND parent = GetParent(h))
-    SendMessageA(parent, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(GetDlgCtrlID(h)), code), reinterpret_cast<LPARAM>(h));
-}
-
 void SetText(HWND h, const std::string& s) {
   DefWindowProcA(h, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(s.c_str()));
   InvalidateRect(h, nullptr, TRUE);
-  Notify(h, EN_CHANGE);
+  NotifyParent(h, EN_CHANGE);
 }
 
 // Appends typed bytes when they fit the limit.
 void Type(HWND h, EditData& d, const std::string& bytes) {
   std::string s = Text(h);
   if (static_cast<LRESULT>(s.size() + bytes.size()) > d.limit) {
-    Notify(h, EN_MAXTEXT);
+    NotifyParent(h, EN_MAXTEXT);
     return;
   }
   SetText(h, s + bytes);
@@ -75,8 +72,7 @@ void Paint(HWND h, HDC dc) {
   if (Style(h) & WS_BORDER) FrameRect(dc, &rc, GetSysColorBrush(COLOR_BTNSHADOW));
   RECT area = rc;
   InflateRect(&area, -2, -1);
-  HFONT font = reinterpret_cast<HFONT>(SendMessageA(h, WM_GETFONT, 0, 0));
-  HGDIOBJ old = SelectObject(dc, font ? font : static_cast<HFONT>(GetStockObject(SYSTEM_FONT)));
+  HGDIOBJ old = SelectObject(dc, ControlFont(h));
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, GetSysColor(IsWindowEnabled(h) ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT));
   std::string s = Text(h);
@@ -114,11 +110,7 @@ void Paint(HWND h, HDC dc) {
 namespace platform::win::detail {
 
 LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
-  EditData* d = Data(h);
-  if (!d && msg != WM_NCDESTROY) {
-    d = new EditData;
-    SetPropA(h, kEditData, d);
-  }
+  EditData* d = ControlState<EditData>(h, kEditData, msg);
   switch (msg) {
     case WM_GETDLGCODE: {
       LRESULT code = DLGC_HASSETSEL | DLGC_WANTCHARS | DLGC_WANTARROWS;
@@ -165,16 +157,10 @@ LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_ERASEBKGND:
       return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(h, &ps);
-      if (dc && IsWindow(h)) Paint(h, dc);
-      EndPaint(h, &ps);
-      return 0;
-    }
+    case WM_PAINT:
+      return PaintControl(h, [&](HDC dc) { Paint(h, dc); });
     case WM_NCDESTROY:
-      delete d;
-      RemovePropA(h, kEditData);
+      FreeControlState(h, kEditData, d);
       return 0;
     default:
       return DefWindowProcA(h, msg, wParam, lParam);
