@@ -8,6 +8,12 @@
 
 namespace platform::win::detail {
 
+std::string WindowText(HWND h) {
+  std::string s(static_cast<size_t>(std::max(0, GetWindowTextLengthA(h))) + 1, '\0');
+  s.resize(static_cast<size_t>(GetWindowTextA(h, s.data(), static_cast<int>(s.size()))));
+  return s;
+}
+
 HFONT ControlFont(HWND h) {
   HFONT f = reinterpret_cast<HFONT>(SendMessageA(h, WM_GETFONT, 0, 0));
   return f ? f : static_cast<HFONT>(GetStockObject(SYSTEM_FONT));

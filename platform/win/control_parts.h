@@ -1,6 +1,7 @@
-// What the standard controls of dialogs share (not part of the stand-in's API): the control
-// font and its row height, notifications to the parent, the state a control keeps in a window
-// property, painting, and the strings with item data and selection of the list and combo boxes.
+// What the standard controls of dialogs share (not part of the stand-in's API): the window
+// text, the control font and its row height, notifications to the parent, the state a control
+// keeps in a window property, painting, and the strings with item data and selection of the
+// list and combo boxes.
 #pragma once
 
 #include <string>
@@ -11,6 +12,8 @@
 
 namespace platform::win::detail {
 
+// The window text of a control.
+std::string WindowText(HWND h);
 // The font the control was given (WM_SETFONT), else the system font.
 HFONT ControlFont(HWND h);
 // The height of a row of text in the control font, at least 1.

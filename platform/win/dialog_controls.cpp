@@ -34,12 +34,6 @@ void Clicked(HWND h) {
   NotifyParent(h, BN_CLICKED);
 }
 
-std::string TextOf(HWND h) {
-  std::string s(static_cast<size_t>(std::max(0, GetWindowTextLengthA(h))) + 1, '\0');
-  s.resize(static_cast<size_t>(GetWindowTextA(h, s.data(), static_cast<int>(s.size()))));
-  return s;
-}
-
 void Edge(HDC dc, RECT r, COLORREF topLeft, COLORREF bottomRight) {
   HBRUSH a = CreateSolidBrush(topLeft), b = CreateSolidBrush(bottomRight);
   RECT t{r.left, r.top, r.right, r.top + 1}, l{r.left, r.top, r.left + 1, r.bottom};
@@ -75,7 +69,7 @@ void PaintButton(HWND h, HDC dc) {
   HGDIOBJ oldFont = SelectObject(dc, ControlFont(h));
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, GetSysColor(enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
-  std::string text = TextOf(h);
+  std::string text = WindowText(h);
   if (IsPush(type)) {
     RECT r = rc;
     if (type == BS_DEFPUSHBUTTON) {
@@ -244,7 +238,7 @@ void PaintStatic(HWND h, HDC dc) {
   if (type != SS_SIMPLE) format |= DT_WORDBREAK;
   else format |= DT_SINGLELINE;
   if (style & SS_CENTERIMAGE) format = (format & ~DT_WORDBREAK) | DT_SINGLELINE | DT_VCENTER;
-  std::string text = TextOf(h);
+  std::string text = WindowText(h);
   DrawTextA(dc, text.c_str(), -1, &rc, format);
   SelectObject(dc, oldFont);
 }

@@ -25,14 +25,6 @@ struct EditData {
 
 DWORD Style(HWND h) { return static_cast<DWORD>(GetWindowLongA(h, GWL_STYLE)); }
 
-std::string Text(HWND h) {
-  int n = GetWindowTextLengthA(h);
-  std::string s(static_cast<size_t>(n) + 1, '\0');
-  GetWindowTextA(h, s.data(), n + 1);
-  s.resize(static_cast<size_t>(n));
-  return s;
-}
-
 void SetText(HWND h, const std::string& s) {
   DefWindowProcA(h, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(s.c_str()));
   InvalidateRect(h, nullptr, TRUE);
@@ -41,7 +33,7 @@ void SetText(HWND h, const std::string& s) {
 
 // Appends typed bytes when they fit the limit.
 void Type(HWND h, EditData& d, const std::string& bytes) {
-  std::string s = Text(h);
+  std::string s = WindowText(h);
   if (static_cast<LRESULT>(s.size() + bytes.size()) > d.limit) {
     NotifyParent(h, EN_MAXTEXT);
     return;
@@ -51,7 +43,7 @@ void Type(HWND h, EditData& d, const std::string& bytes) {
 
 // Removes the last character (a line break counts as one).
 void Backspace(HWND h) {
-  std::string s = Text(h);
+  std::string s = WindowText(h);
   if (s.empty()) return;
   size_t i = 0, last = 0;
   while (i < s.size()) {
@@ -75,7 +67,7 @@ void Paint(HWND h, HDC dc) {
   HGDIOBJ old = SelectObject(dc, ControlFont(h));
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, GetSysColor(IsWindowEnabled(h) ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT));
-  std::string s = Text(h);
+  std::string s = WindowText(h);
   if (Style(h) & ES_PASSWORD) s.assign(s.size(), '*');
   if (Style(h) & ES_MULTILINE) {
     // The end stays in view: of a text taller than the area, the shortest tail (from a
