@@ -139,6 +139,11 @@ class CLinkSalonImp : public CPtbPokeSalonImp {
   BOOL IsSeatPlayer(int16_t seat);
   void SetupSmallWindow();
   void SetSoundOn(int on);
+  // The hand stops and the table counts as started (nothing calls it).
+  void StopOnNetworkFailure() {
+    m_bHandRunning = 0;
+    m_bTableStarted = 1;
+  }
   // The boards created (at most six): every loop over boards stops there.
   int BoardCount() const;
   ILinkAgainPtr& Board(int location) { return m_pBoards[static_cast<size_t>(location)]; }

@@ -235,6 +235,33 @@ TEST_F(PlayTable, ThreePlayersAndTwoWatchersGiveThreeBoardsLaidOutByMove) {
   EXPECT_TRUE(platform::display::SnapshotWindowToPNG(host, std::string(out ? out : ".") + "/play_table.png"));
 }
 
+TEST_F(PlayTable, ASmallScreenGivesSmallerBoardsAndANarrowerList) {
+  struct Case {
+    int screen;
+    int own, other, list;
+  };
+  Register();
+  SeatThreePlayersAndTwoWatchers();
+  for (const Case& c : {Case{800, 360, 80, 320}, Case{1024, 480, 100, 400}}) {
+    SCOPED_TRACE(c.screen);
+    wt::SetSystemMetric(SM_CXSCREEN, c.screen);
+    theApp.LoadResourceLibraries(nullptr);  // notes the screen's width
+    table_ = std::make_unique<TestLinkSalon>();
+    ASSERT_TRUE(table_->Create(TableWindow(), TableWindow()));
+    table_->Move(0, 0, 600, 700);
+    RECT own = RectOf(table_->BoardWindow(0)), other = RectOf(table_->BoardWindow(1));
+    EXPECT_EQ(own.right - own.left, c.own);
+    EXPECT_EQ(own.bottom - own.top, c.own);
+    EXPECT_EQ(other.right - other.left, c.other);
+    SHORT w = 0, h = 0;
+    ASSERT_EQ(table_->m_pRanking->Op13(&w, &h), S_OK);
+    EXPECT_EQ(w, c.list);
+    EXPECT_EQ(h, 32 * 4);
+    table_.reset();
+  }
+  wt::ResetSystemMetrics();
+}
+
 TEST_F(PlayTable, AMissingTypeLibraryRefusesTheTableWithOneMessage) {
   struct Case {
     const char* what;
