@@ -49,6 +49,7 @@ class BoardControl : public ModuleHostTest {
   void TearDown() override {
     board_.Release();
     control_.reset();
+    platform::win::testing::ResetSystemMetrics();
     ModuleHostTest::TearDown();
   }
 

@@ -71,6 +71,7 @@ class PlayTable : public ::testing::Test {
     manager_.reset();
     theApp.Settings().DeletePersons();
     ResetTableModeGlobals();
+    wt::ResetSystemMetrics();
     wt::ResetWindowSystem();
     CoFreeUnusedLibraries();
     CoUninitialize();
@@ -384,6 +385,29 @@ TEST_F(PlayTable, TheManagerCreatesEveryPartInTheTableWindow) {
   wt::PumpMessages();
   const char* out = std::getenv("TORVANE_SNAPSHOT_DIR");
   EXPECT_TRUE(platform::display::SnapshotWindowToPNG(wnd, std::string(out ? out : ".") + "/table_parts.png"));
+}
+
+TEST_F(PlayTable, InReviewModeTheHandTableBoardTakesTheChatsPlace) {
+  Register();
+  SeatThreePlayersAndTwoWatchers();
+  manager_ = std::make_unique<CGameManager<TestLinkSalon>>();
+  HWND wnd = TableWindow();
+  manager_->NewTable(1);
+  manager_->SetReviewMode(1);
+  ASSERT_TRUE(manager_->CreateSeatShowBoard(wnd, wnd));
+  ASSERT_TRUE(manager_->CreatePersonList(wnd, wnd));
+  ASSERT_TRUE(manager_->CreateHandShowBoard(wnd, wnd));
+  EXPECT_TRUE(manager_->CreateChat(wnd, wnd));
+  ASSERT_TRUE(manager_->SetUpTable(wnd, wnd));
+  manager_->InitParts();
+  EXPECT_NE(GetDlgItem(wnd, 32786), nullptr);
+  EXPECT_EQ(GetDlgItem(wnd, 32784), nullptr);
+  EXPECT_NE(manager_->m_pHandShowBoard->GetShowBoard(), nullptr);
+  // The table's own lines have no chat to go to, and nothing fails.
+  ChatTextStyle style;
+  manager_->m_pTable->ShowChatLine(style, "x");
+  manager_->m_pTable->ChatControlCommand(1);
+  EXPECT_EQ(manager_->m_pTable->Notices().GetWaitNotice(), nullptr);
 }
 
 TEST_F(PlayTable, AMissingAvatarBoardLibraryFailsTheSeatShowBoard) {
