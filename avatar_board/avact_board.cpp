@@ -47,6 +47,16 @@ CAvact_Board::~CAvact_Board() {
   if (m_hWnd && IsWindow(m_hWnd)) DestroyWindow();
 }
 
+void CAvact_Board::SetItem(const CAvact_Adv_Item* item) {
+  if (item == m_pItem) return;
+  m_pItem = item;
+  if (m_pAnimation) {
+    if (m_hWnd) KillTimer(kAvactFrameTimer);
+    m_pAnimation.reset();
+  }
+  if (m_hWnd && IsWindow(m_hWnd)) Invalidate(TRUE);
+}
+
 void CAvact_Board::SetBoxSize(int width, int height) { g_box = SIZE{width, height}; }
 SIZE CAvact_Board::GetBoxSize() { return g_box; }
 

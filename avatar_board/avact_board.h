@@ -40,7 +40,9 @@ class CAvact_Board : public CWnd {
   // Takes the next window id (5000, 5010, ...: every call takes one) and, when the window
   // does not exist yet, creates it as a visible child of parent with an empty rectangle.
   BOOL Create(HWND parent);
-  void SetItem(const CAvact_Adv_Item* item) { m_pItem = item; }
+  // Another item than the one shown drops the picture made for that one: the next paint loads
+  // the new item's (a seat whose player changed shows the new player's avatar).
+  void SetItem(const CAvact_Adv_Item* item);
   void SetAlign(int16_t align) { m_nAlign = align; }
   // A visible window is moved and sized to the rectangle (Z order unchanged), then redrawn.
   void Move(const RECT& rect);
