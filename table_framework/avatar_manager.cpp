@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/base/path.h"
+#include "platform/com/com.h"
 #include "platform/base/text.h"
 #include "platform/win/registry.h"
 #include "table_framework/action_manager.h"
@@ -169,4 +170,20 @@ void CAvact_Manager::AssignSeats() {
     m_pTable->ShowAvatars(static_cast<int16_t>(seat), item.get());
     if (++next >= seats) next = 0;
   }
+}
+
+void CAvact_Manager::LoadAdverts(int32_t gameId, int32_t gameSubId) {
+  m_strAdvFolder = m_strRootPath + "\\QVAdv\\";
+  const std::string file = m_strRootPath + "\\config\\advrss.xml";
+  // The feed is read through the platform's XML document class; this machine has none, so the
+  // feed gives no adverts (and nothing in the table asks for them).
+  static constexpr CLSID kDomDocument{0xF6D90F11, 0x9C73, 0x11D3, {0xB3, 0x2E, 0x00, 0xC0, 0x4F, 0x99, 0x0B, 0xB4}};
+  IDispatch* document = nullptr;
+  const HRESULT hr =
+      CoCreateInstance(kDomDocument, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch, reinterpret_cast<void**>(&document));
+  if (document) document->Release();
+  char line[160];
+  std::snprintf(line, sizeof line, "avatar: XML document class 0x%08X, adverts of game %d/%d not read from ",
+                static_cast<unsigned>(hr), gameId, gameSubId);
+  OutputDebugStringA((line + file + "\n").c_str());
 }

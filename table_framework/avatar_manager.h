@@ -50,8 +50,8 @@ class CAvact_Manager {
   // Has the play table show every item at its seat, then hands the adverts to the seats that
   // show a default avatar.
   void AssignSeats();
-  // The advert feed config\advrss.xml for the game and sub type (else the feed's general
-  // adverts); its items are appended with the advert mark.
+  // The advert feed config\advrss.xml, read through the platform's XML document class. This
+  // machine has no such class: the advert folder is set and no advert is added.
   void LoadAdverts(int32_t gameId, int32_t gameSubId);
 
   const std::vector<std::unique_ptr<CAvact_Adv_Item>>& Items() const { return m_items; }
