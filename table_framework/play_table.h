@@ -131,7 +131,8 @@ class CPtbPokeSalonImp : public VRoomImp {
   // A received magic action (3040): the action manager's pop-up and chat line.
   virtual void HandleMagicAction(const uint8_t* body, size_t length);
   // After the login answer has set the session values: the avatar items of the persons
-  // (a default one for each who has none), then every item shown at its seat.
+  // (a default one for each who has none), then every item shown at its seat. A game that
+  // replaces it calls it too.
   virtual void OnSessionStarted(const SessionStartMessage& login);
   // An avatar list (3110 + 50k, the body without its trailer) for the avatar manager.
   virtual void OnAvatarList(const uint8_t* body, size_t length);
