@@ -104,6 +104,8 @@ bool DragMouseHook(UINT msg, POINT screen);
 void BeginCaptionDrag(HWND hwnd, POINT screen);
 WNDPROC StandardControlProc(const std::string& className);
 LRESULT CALLBACK ListBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam);  // list_box.cpp
+LRESULT CALLBACK ComboBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam);  // combo_box.cpp
+LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam);  // edit_control.cpp
 
 // A bitmap handle over the bytes of a BMP or PNG file (null when the header is not one).
 HBITMAP BitmapFromFileBytes(std::string bytes);

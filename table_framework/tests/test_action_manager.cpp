@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <random>
 
 #include "platform/base/path.h"
 #include "table_framework/action_manager.h"
@@ -285,6 +286,30 @@ TEST_F(ReceivedAction, NoteAndTextStayBounded) {
   EXPECT_EQ(platform::Utf8ToCp936(platform::Cp936ToUtf8(cut)), cut);  // no broken character at the end
   EXPECT_EQ(other.lines[0][16 + 510], 0);
   EXPECT_EQ(other.lines[0][16 + 511], 0);
+}
+
+TEST_F(ReceivedAction, RandomBodiesStayInsideTheRecord) {
+  std::mt19937 rng(3040);
+  const int32_t ids[] = {-1, 0, 7, 9, 55};
+  for (int n = 0; n < 400; ++n) {
+    std::vector<uint8_t> body(size_t(rng() % 240));
+    for (auto& b : body) b = uint8_t(rng());
+    if (body.size() >= 24) {
+      // Known senders, targets and actions often enough to reach the line.
+      wire::PutI32(body.data(), 4, int32_t(rng() % 3));
+      wire::PutI32(body.data(), 8, int32_t(rng() % 8));
+      wire::PutI32(body.data(), 16, ids[rng() % 5]);
+      wire::PutI32(body.data(), 20, ids[rng() % 5]);
+    }
+    auto heap = std::make_unique<uint8_t[]>(body.size());  // exactly the body, for the sanitizer
+    std::copy(body.begin(), body.end(), heap.get());
+    table.lines.clear();
+    table.HandleMagicAction(heap.get(), body.size());
+    for (const auto& line : table.lines) {
+      EXPECT_LE(LineText(line).size(), 510u);
+      EXPECT_EQ(line[16 + 510], 0);
+    }
+  }
 }
 
 TEST_F(ReceivedAction, PlayTimeNoticeGoesOutAsALineWithoutAnAction) {

@@ -6,6 +6,8 @@
 //   assetgen --table <game folder>
 // or the avatars and the avatar configuration into the game folder (qvshow/, config/):
 //   assetgen --avatars <game folder>
+// or the magic actions' dialog pictures, previews and movies into the game folder:
+//   assetgen --actions <game folder>
 // Layout: image/style<n>/style<n>.png and show.bmp for every style, image/bk.png, image/map.bmp,
 // image/line.bmp, image/speak1.bmp, image/score.bmp, image/tableborder.bmp and the four sounds
 // in wav/.
@@ -14,6 +16,7 @@
 #include <filesystem>
 #include <string>
 
+#include "action_pictures.h"
 #include "avatar_pictures.h"
 #include "dialog_pictures.h"
 #include "table_pictures.h"
@@ -69,6 +72,15 @@ int main(int argc, char** argv) {
     }
     if (writeTablePictures(argv[2])) return 0;
     std::fprintf(stderr, "assetgen: cannot write the table's pictures into %s\n", argv[2]);
+    return 1;
+  }
+  if (std::string(argv[1]) == "--actions") {
+    if (argc < 3) {
+      std::fprintf(stderr, "usage: assetgen --actions <game folder>\n");
+      return 2;
+    }
+    if (writeActionPictures(argv[2])) return 0;
+    std::fprintf(stderr, "assetgen: cannot write the magic actions' pictures into %s\n", argv[2]);
     return 1;
   }
   fs::path link = argv[1];
