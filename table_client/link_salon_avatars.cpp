@@ -1,6 +1,6 @@
-// The play table's avatars: the avatar manager set up over the configuration folder, and each
-// seat's item shown where the seat is (the own seat in the avatar board control, every other
-// playing seat in an avatar window beside its board).
+// The play table's avatars: the avatar and action managers set up over the configuration
+// folder (in that order), and each seat's item shown where the seat is (the own seat in the
+// avatar board control, every other playing seat in an avatar window beside its board).
 #include "table_client/link_salon.h"
 #include "table_client/salon_app.h"
 
@@ -8,6 +8,9 @@ void CLinkSalonImp::SetupAvatarManagers(const std::string& configFolder) {
   m_AvactManager.SetRootPath(configFolder.c_str());
   m_AvactManager.SetOwnerTable(this);
   m_AvactManager.LoadConfig();
+  m_ActionManager.SetRootPath(configFolder.c_str());
+  m_ActionManager.SetOwnerTable(this);
+  m_ActionManager.LoadConfig();
 }
 
 void CLinkSalonImp::ShowAvatars(int16_t seat, CAvact_Adv_Item* item) {

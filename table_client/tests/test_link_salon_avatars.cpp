@@ -150,6 +150,8 @@ TEST_F(PlayTableAvatars, EveryPlayingSeatShowsItsAvatarBesideItsBoard) {
     list.insert(list.end(), e.begin(), e.end());
   AvatarsArrive(list);
 
+  // Both managers read the game folder's configuration at set-up.
+  EXPECT_GT(table()->m_ActionManager.GetCount(), 0);
   CAvact_Manager& m = table()->m_AvactManager;
   ASSERT_NE(m.FindItem(1), nullptr);
   EXPECT_EQ(std::string(m.FindItem(1)->m_szPath), Picture("male.gif"));
