@@ -141,6 +141,7 @@ CLinkSalonImp::~CLinkSalonImp() {
   m_Notices.DestroyExitQuestion();
   m_wndRanking.reset();
   m_Buttons.DestroyWindow();
+  for (auto& w : m_pAvatarWnd) w.reset();
   for (auto& w : m_wndBoards) w.reset();
   m_wndLinkTable.DestroyWindow();
   if (m_brTableBk) DeleteObject(std::exchange(m_brTableBk, nullptr));
@@ -419,8 +420,6 @@ void CLinkSalonImp::Setup(bool large) {
   SetupAvatarManagers(m_strConfigFolder);
 }
 
-void CLinkSalonImp::SetupAvatarManagers(const std::string&) {}
-
 // ---- Layout -----------------------------------------------------------------------------------
 
 void CLinkSalonImp::Move(int x, int y, int cx, int cy) {
@@ -465,6 +464,7 @@ void CLinkSalonImp::Move(int x, int y, int cx, int cy) {
       const RECT& b = out.board[L];
       SetWindowPos(board, nullptr, b.left, b.top, b.right - b.left, b.bottom - b.top, SWP_NOZORDER);
       m_rcAvatar[L] = out.avatar[L];
+      if (m_pAvatarWnd[L]) m_pAvatarWnd[L]->Move(m_rcAvatar[L]);
     }
     m_rcSeatText[L] = out.seatText[L];
   }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "avatar_board/avact_board.h"
 #include "board_control/link_interface.h"
 #include "platform/com/com_ptr.h"
 #include "platform/controls/outside_controls.h"
@@ -160,6 +161,10 @@ class CLinkSalonImp : public CPtbPokeSalonImp {
   // no person has an icon and the value is 0.
   void SetPersonIcons(const std::vector<HICON>* icons) { m_pPersonIcons = icons; }
   void SetCaptionElementValue(int value) { m_nCaptionElementValue = value; }
+  // An avatar item at a seat: the own seat's to the avatar board control with the person of
+  // that seat, another playing seat's to the avatar window of its location. Only the item of
+  // the playing person at that seat is shown there.
+  void ShowAvatars(int16_t seat, CAvact_Adv_Item* item) override;
   // The configuration folder handed to the avatar and action managers (SetupWindow).
   const std::string& GetConfigFolder() const { return m_strConfigFolder; }
 
@@ -220,6 +225,8 @@ class CLinkSalonImp : public CPtbPokeSalonImp {
   CMyLinkTable m_wndLinkTable;
   std::unique_ptr<Gdiplus::Image> m_pPicboardImage;
   std::unique_ptr<Gdiplus::Image> m_pClockImage;
+  // The avatar windows of locations 1 to 5, made on first need, kept for the table's life.
+  std::array<std::unique_ptr<CAvact_Board>, kMaxLocations> m_pAvatarWnd;
 
  protected:
   // The avatar and action managers' set-up with the configuration folder; their Parts bring
