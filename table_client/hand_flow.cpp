@@ -229,7 +229,7 @@ void CLinkSalonImp::UpdateFriendHelpButton() {
 // ---- Seats -----------------------------------------------------------------------------------
 
 int CLinkSalonImp::BoardLocationOfSeat(int16_t seat) {
-  if (seat < 0 || seat >= GetTableModeGlobals().seatCount || seat >= kMaxLocations) return -1;
+  if (seat < 0 || seat >= GetTableModeGlobals().seatCount || seat >= kMaxLocations || !IsSeatPlayer(seat)) return -1;
   const int16_t L = GetLocFromSeatNo(seat);
   if (L < 0 || L >= BoardCount()) return -1;
   return L;

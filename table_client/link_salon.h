@@ -205,8 +205,8 @@ class CLinkSalonImp : public CPtbPokeSalonImp, public MapDialogHost, public Styl
   }
   // Status text of a location, drawn at once.
   void SetSeatText(int location, const std::string& text);
-  // The location of a seat from the network, -1 when the seat is outside the table or its
-  // location has no board.
+  // The location of a seat from the network, -1 when the seat is outside the table, holds no
+  // player or its location has no board.
   int BoardLocationOfSeat(int16_t seat);
   // Events of the own board (board 75009); the other boards' events reach nothing.
   void OnOwnBoardEvent(DISPID id, const DISPPARAMS* params);
