@@ -39,9 +39,14 @@ class TestLinkSalon : public CLinkSalonImp {
   }
   void PlaySound(const char* name) override { sounds.push_back(name); }
   void ShowResult(const uint8_t* body) override { results.emplace_back(body, body + CLinkMessage_Result::kSize); }
+  void SendMapChoice(int32_t map) override {
+    mapChoices.push_back(map);
+    CLinkSalonImp::SendMapChoice(map);
+  }
 
   std::vector<std::string> ends, timed, chat, sounds;
   std::vector<uint32_t> chatColours;
+  std::vector<int32_t> mapChoices;
   std::vector<std::vector<uint8_t>> results;
 
  protected:
