@@ -12,6 +12,7 @@
 #include "board_control/board_model.h"
 #include "table_client/tests/hand_table_fixture.h"
 #include "tools/table_server/link_game.h"
+#include "tools/table_server/tests/fake_table.h"
 
 using namespace hand_table;
 
@@ -296,6 +297,48 @@ TEST_F(HandEndToEnd, ADroppedConnectionResumesTheHandAndResendsTheMovesTheServer
     auto hold = peer_->Hold();
     EXPECT_EQ(peer_->game->Board(0)->LeftNum(), mirror_.LeftNum());
   }
+}
+
+// ---- Friend help ----------------------------------------------------------------------------------
+
+TEST_F(HandEndToEnd, AWatchersSuggestionMarksThePlayersBoardAndHelpRequestsStopAtSix) {
+  OpenAndConnect();
+  EXPECT_FALSE(table_->m_Buttons.IsButtonEnabled(1));
+  // A watcher of the own seat comes (the person list learns of him with the 3107).
+  FakeTable watcher(peer_->server->Port(), nullptr);
+  ASSERT_TRUE(watcher.Connected());
+  watcher.EnterTable(3, kDesk, 0, 1);
+  SeenFrame f;
+  ASSERT_TRUE(watcher.ReadCode(3002, f));
+  AddPerson(3, 0, kPersonStatusWatching);
+  ASSERT_TRUE(Until([&] { return table_->m_Buttons.IsButtonEnabled(1); })) << "3107 did not switch button 1";
+  StartAHand();
+  EXPECT_TRUE(table_->m_Buttons.IsButtonEnabled(1));
+
+  // The request reaches the watcher with the player's seat.
+  Press(1);
+  Settle();
+  ASSERT_TRUE(watcher.ReadCode(631, f));
+  EXPECT_EQ(wire::GetU16(f.body.data(), 0), 0);
+
+  // The watcher's suggestion marks the player's own board.
+  CLinkMessage_FriendHint hint;
+  hint.seat = 0;
+  hint.first = PackNode(NodeEntry{3, 1});
+  hint.second = PackNode(NodeEntry{4, 1});
+  watcher.SendRecord(hint);
+  ASSERT_TRUE(Until([&] { return BoardAt(0).Count("HelpByFriend") == 1; })) << "632 not relayed";
+  const auto marked = BoardAt(0).Of("HelpByFriend")[0];
+  EXPECT_EQ(marked.cells[0].index, 3);
+  EXPECT_EQ(marked.cells[1].index, 4);
+
+  // Six requests in a hand, however often the button is pressed.
+  for (int i = 0; i < 8; ++i) Press(1);
+  Settle(50);
+  EXPECT_FALSE(table_->m_Buttons.IsButtonEnabled(1));
+  ASSERT_TRUE(Until([&] { return peer_->Count("recv 1 code=631") >= 6; }));
+  Settle(50);
+  EXPECT_EQ(peer_->Count("recv 1 code=631"), 6);
 }
 
 // ---- The version check ---------------------------------------------------------------------------
