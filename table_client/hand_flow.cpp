@@ -561,10 +561,7 @@ void CLinkSalonImp::ChangeStyle(int16_t style) {
   ::ChangeStyle(LinkFolder(), m_pBoards[0], style, &m_nStyle, m_pTableWnd);
 }
 
-void CLinkSalonImp::ShowStyleDialog() {
-  if (m_StyleList.empty()) LoadStyles(StyleListPath(LinkFolder()), &m_StyleList);
-  ::ShowStyleDialog(this);
-}
+void CLinkSalonImp::ShowStyleDialog() { ::ShowStyleDialog(this); }
 
 // ---- The own board's events --------------------------------------------------------------------
 

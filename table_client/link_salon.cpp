@@ -401,6 +401,8 @@ void CLinkSalonImp::Setup(bool large) {
 
   if (m_hReadyIcon) DestroyIcon(m_hReadyIcon);
   m_hReadyIcon = LoadIconA(AfxGetResourceHandle(), MAKEINTRESOURCEA(kReadyIconId));
+  // A small screen has the map list read and the map dialog made while the table is set up.
+  if (!large) OpenMapDialog(&m_pMapDlg, this, m_pTableWnd);
 
   m_pPicboardImage = LoadImageFile(program + "\\image\\picboard.png");
   m_pClockImage = LoadImageFile(program + "\\image\\clock.png");
