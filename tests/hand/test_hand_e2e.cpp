@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "board_control/board_model.h"
+#include "platform/display/display.h"
 #include "table_client/tests/hand_table_fixture.h"
 #include "tools/table_server/link_game.h"
 #include "tools/table_server/tests/fake_table.h"
@@ -85,7 +86,6 @@ class TestManager : public CPtbPokeGameManager {
   void LoadTableBitmaps() override {}
 };
 
-// The play table that also notes the map choices it sends.
 class HandEndToEnd : public HandTableFixture {
  protected:
   void SetUp() override {
@@ -205,6 +205,14 @@ class HandEndToEnd : public HandTableFixture {
     return true;
   }
 
+  // The table window as it is now, to be looked at.
+  void Snapshot(const std::string& name) {
+    RedrawWindow(wnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    platform::win::testing::PumpMessages();
+    const char* out = std::getenv("TORVANE_SNAPSHOT_DIR");
+    EXPECT_TRUE(platform::display::SnapshotWindowToPNG(wnd_, std::string(out ? out : ".") + "/" + name));
+  }
+
   std::unique_ptr<Peer> peer_;
   std::unique_ptr<TestManager> manager_;
   LinkBoard mirror_;
@@ -245,6 +253,7 @@ TEST_F(HandEndToEnd, AWholeHandFromTheStartToTheRankingOnEveryBoard) {
     ASSERT_TRUE(Until([&] { return table_->m_PendingMoves.empty() || !table_->results.empty(); }))
         << "move " << moves << " never acknowledged";
     peer_->AdvanceClock(250);
+    if (moves == 20) Snapshot("hand_running.png");
   }
   EXPECT_EQ(BoardAt(0).Count("ClearNodes"), moves);
   EXPECT_EQ(mirror_.LeftNum(), 0);
@@ -256,6 +265,9 @@ TEST_F(HandEndToEnd, AWholeHandFromTheStartToTheRankingOnEveryBoard) {
   EXPECT_EQ(wire::GetU16(r.data(), 12), 0);             // seat 0: no tiles left
   EXPECT_GT(int16_t(wire::GetU16(r.data(), 14)), 0);   // seat 1: some
   EXPECT_EQ(peer_->Count("violation"), 0);
+  // The next hand may be started.
+  ASSERT_TRUE(Until([&] { return table_->m_Buttons.IsButtonEnabled(5); })) << "no 601 after the hand";
+  Snapshot("hand_over.png");
 }
 
 // ---- Resumption --------------------------------------------------------------------------------
