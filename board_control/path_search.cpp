@@ -1,6 +1,10 @@
 // The link rule: two tiles of one type link when a path of at most three straight segments
 // joins them through passable cells inside the grid. The searchers try one direction each, in
-// a fixed order of shapes, and record the cells the path runs through.
+// a fixed order of shapes, and record the cells the path runs through; they answer for one
+// pair (a click, a link). The match count and the system hint ask about every pair at once and
+// read the answers off an index of the board's straight runs of passable cells instead.
+#include <algorithm>
+#include <bit>
 #include <climits>
 
 #include "board_control/board_model.h"
@@ -8,27 +12,6 @@
 namespace {
 
 enum PairKind { kRow, kColumn, kFalling, kRising };
-
-// Passability of every cell with a frame of blocked cells round the grid, so that a test one
-// step outside the grid needs no bounds check. Built once per count or hint.
-class PassGrid {
-public:
-    explicit PassGrid(const LinkBoard& board)
-        : m_stride(board.Cols() + 2),
-          m_flags(static_cast<size_t>((board.Rows() + 2) * (board.Cols() + 2)), 0)
-    {
-        const int rows = board.HasGrid() ? board.Rows() : 0;
-        for (int r = 0; r < rows; ++r)
-            for (int c = 0; c < board.Cols(); ++c)
-                m_flags[static_cast<size_t>((r + 1) * m_stride + c + 1)] = board.Passable(r, c) ? 1 : 0;
-    }
-    // r and c lie at most one step outside the grid.
-    bool Pass(int r, int c) const { return m_flags[static_cast<size_t>((r + 1) * m_stride + c + 1)] != 0; }
-
-private:
-    int m_stride;
-    std::vector<uint8_t> m_flags;
-};
 
 // Passability read straight from the cells, for a single search.
 class BoardPass {
@@ -539,49 +522,416 @@ bool LinkBoard::Link(CNode* p, CNode* q, LinkPath& path) const
 }
 
 namespace {
+
 bool Counted(const CNode& n)
 {
     return n.state != NodeEmpty && n.state != NodeRemoving;
+}
+
+// Types in the order the lists keep them: as unsigned keys, the negative types first.
+uint16_t TypeKey(int16_t type)
+{
+    return static_cast<uint16_t>(static_cast<uint16_t>(type) ^ 0x8000u);
 }
 
 int16_t ClampCount(size_t n)
 {
     return static_cast<int16_t>(n > static_cast<size_t>(INT16_MAX) ? INT16_MAX : n);
 }
-}  // namespace
 
-// The link rule is symmetric (the searchers order the pair themselves), so each unordered pair
-// is searched once and counted in both orders; the result is that of testing every ordered
-// pair.
-int16_t LinkBoard::MatchNum(LinkPathList& pairs) const
+// Which tiles of a board link, found for the whole board at once.
+//
+// A path of at most two turns is at most three straight legs through passable cells, and each
+// leg lies in one run: a maximal line of passable cells in one row or one column. A tile
+// touches the runs of its free neighbours (the row runs beside it on the left and right, the
+// column runs above and below it); the runs crossing a run it touches are one turn away. Call
+// both kinds the tile's reach. For two tiles that block (every tile neither empty nor being
+// removed), the searchers find a path exactly when the tiles are neighbours in a row or a
+// column, or when one run lies in the reach of both: the tiles at the two ends of one run link
+// straight, a run touched by one and crossing one touched by the other gives the corner, and a
+// run crossing one touched by each carries the middle leg. Conversely the legs of any path lie
+// in such runs.
+//
+// Every run lists the tiles whose reach holds it, ordered by type and then by index, so a
+// tile's partners are the tiles of its own type in the lists of its reach. A run is touched
+// lengthwise by at most the two tiles at its ends, so the lists of all runs together hold at
+// most about four entries per cell: the index is built in time linear in the grid, and finding
+// one tile's partners costs the tiles of its type met in its reach, or a few words for each
+// long list (see m_stretchBits).
+//
+// Positions inside the index carry a frame of blocked cells round the grid (stride cols + 2),
+// so a neighbour one step outside the grid needs no bounds check.
+class LinkIndex {
+public:
+    // The tiles are the cells in neither state 1 nor state 6, or only those in state 2 when
+    // normal_only; every cell in neither state 1 nor state 6 blocks either way.
+    LinkIndex(const std::unique_ptr<CNode>* cells, int32_t rows, int32_t cols, bool normal_only);
+
+    int32_t TileCount() const { return m_tiles; }
+    // Cell index of a tile; tiles are numbered in index order.
+    int32_t TileCell(int32_t tile) const { return m_tileCell[static_cast<size_t>(tile)]; }
+
+    // Calls f(partner) once for every tile that links with `tile` (only those numbered after
+    // it when kLater). Answers how many came first in no particular order; the rest follow in
+    // index order.
+    template <bool kLater, class F>
+    size_t ForEachPartner(int32_t tile, F&& f);
+    // The most tiles of one type in the list of one run. They all link with each other: a
+    // group of n gives at least n * (n - 1) ordered pairs.
+    int32_t LargestGroup() const { return m_largest; }
+
+private:
+    // Calls f(run, touched) for every run in the reach of the tile at framed position `at`:
+    // left, up, right, down, each the touched run (touched = true) and then the run crossing
+    // each of its cells. No run is met twice: the two row runs beside a tile are split by it,
+    // and a run crossing one of them lies in another column than the tile's column runs.
+    template <class F>
+    void ForEachReach(int32_t at, F&& f) const;
+
+    // Stretches at least this long may be kept as bit sets.
+    static constexpr int32_t kLongStretch = 32;
+    // A tile's place among the tiles of its type, and the 64-bit words of a set over them.
+    int32_t Place(int32_t t) const
+    {
+        return m_rank.empty() ? t : m_rank[static_cast<size_t>(t)] - m_groupBegin[static_cast<size_t>(t)];
+    }
+    int32_t Words(int32_t t) const
+    {
+        const int32_t n =
+            m_rank.empty() ? m_tiles : m_groupEnd[static_cast<size_t>(t)] - m_groupBegin[static_cast<size_t>(t)];
+        return (n + 63) / 64;
+    }
+    // The tile at a place among the tiles of t's type.
+    int32_t AtPlace(int32_t t, int32_t place) const
+    {
+        return m_rank.empty() ? place : m_order[static_cast<size_t>(m_groupBegin[static_cast<size_t>(t)] + place)];
+    }
+
+    int32_t m_stride;
+    int32_t m_tiles = 0;
+    bool m_oneType = true;
+    // Per framed position: the row run and the column run of a passable cell (-1 elsewhere)
+    // and the tile standing there (-1 where none).
+    std::vector<int32_t> m_rowRun;
+    std::vector<int32_t> m_colRun;
+    std::vector<int32_t> m_cellTile;
+    // Per tile: its cell, its framed position and its type.
+    std::vector<int32_t> m_tileCell;
+    std::vector<int32_t> m_tileAt;
+    std::vector<int16_t> m_tileType;
+    // Per run: its first framed position and its length (row runs first, then column runs),
+    // and its list of tiles, m_listTile[m_listStart[run] .. m_listStart[run + 1]).
+    int32_t m_rowRuns = 0;
+    std::vector<int32_t> m_runFirst;
+    std::vector<int32_t> m_runLength;
+    std::vector<int32_t> m_listStart;
+    std::vector<int32_t> m_listTile;
+    // m_seen[t] holds the tile whose partners were last collected when t was met.
+    std::vector<int32_t> m_seen;
+    // The tiles by type, in index order within a type: m_order, with each tile's place in it
+    // and the places where its type begins and ends. All empty when the tiles have one type:
+    // the order is then the tiles' own.
+    std::vector<int32_t> m_order;
+    std::vector<int32_t> m_rank;
+    std::vector<int32_t> m_groupBegin;
+    std::vector<int32_t> m_groupEnd;
+    // A long stretch of one type in a list is also kept as a bit set over the tiles of that
+    // type (bit = place among them), so that a tile whose reach holds many such runs merges
+    // words instead of reading the same tiles again and again. m_stretchBits[k] is the offset
+    // in m_bits of the set of the stretch beginning at list entry k, or -1.
+    std::vector<int32_t> m_stretchBits;
+    std::vector<uint64_t> m_bits;
+    std::vector<uint64_t> m_merged;
+    int32_t m_largest = 0;
+};
+
+template <class F>
+void LinkIndex::ForEachReach(int32_t at, F&& f) const
 {
-    pairs.clear();
-    const int32_t count = NodeCount();
-    if (count == 0)
-        return 0;
-    const PassGrid grid(*this);
-    // partners[i]: the cells that i links with, in index order (earlier cells are appended
-    // while they are the outer cell, later ones while i is).
-    std::vector<std::vector<int32_t>> partners(static_cast<size_t>(count));
-    for (int32_t i = 0; i < count; ++i) {
-        const CNode* p = m_Nodes[static_cast<size_t>(i)].get();
-        if (!Counted(*p))
-            continue;
-        for (int32_t j = i + 1; j < count; ++j) {
-            const CNode* q = m_Nodes[static_cast<size_t>(j)].get();
-            if (!Counted(*q) || q->type != p->type)
-                continue;
-            if (CanLinkIn(*this, grid, p, q)) {
-                partners[static_cast<size_t>(i)].push_back(j);
-                partners[static_cast<size_t>(j)].push_back(i);
+    const int32_t* rowRun = m_rowRun.data();
+    const int32_t* colRun = m_colRun.data();
+    auto along = [&](int32_t run, const int32_t* crossing, int32_t step) {
+        if (run < 0)
+            return;
+        f(run, true);
+        const int32_t first = m_runFirst[static_cast<size_t>(run)];
+        const int32_t end = first + m_runLength[static_cast<size_t>(run)] * step;
+        for (int32_t p = first; p != end; p += step)
+            f(crossing[p], false);
+    };
+    along(rowRun[at - 1], colRun, 1);
+    along(colRun[at - m_stride], rowRun, m_stride);
+    along(rowRun[at + 1], colRun, 1);
+    along(colRun[at + m_stride], rowRun, m_stride);
+}
+
+LinkIndex::LinkIndex(const std::unique_ptr<CNode>* cells, int32_t rows, int32_t cols, bool normal_only)
+    : m_stride(cols + 2)
+{
+    const int32_t stride = m_stride;
+    const size_t framed = static_cast<size_t>((rows + 2) * stride);
+    m_rowRun.assign(framed, -1);
+    m_colRun.assign(framed, -1);
+    m_cellTile.assign(framed, -1);
+    const size_t count = static_cast<size_t>(rows * cols);
+    m_tileCell.resize(count);
+    m_tileAt.resize(count);
+    m_tileType.resize(count);
+    int32_t* rowRun = m_rowRun.data();
+    int32_t* colRun = m_colRun.data();
+
+    // Passable cells are marked with run 0 for now; tiles are numbered.
+    int32_t passable = 0;
+    for (int32_t r = 0, i = 0; r < rows; ++r) {
+        int32_t f = (r + 1) * stride + 1;
+        for (int32_t c = 0; c < cols; ++c, ++i, ++f) {
+            const CNode* n = cells[i].get();
+            if (n == nullptr || !Counted(*n)) {
+                rowRun[f] = 0;
+                ++passable;
+            } else if (!normal_only || n->state == NodeNormal) {
+                const int32_t t = m_tiles++;
+                m_cellTile[static_cast<size_t>(f)] = t;
+                m_tileCell[static_cast<size_t>(t)] = i;
+                m_tileAt[static_cast<size_t>(t)] = f;
+                m_tileType[static_cast<size_t>(t)] = n->type;
+                m_oneType = m_oneType && n->type == m_tileType[0];
             }
         }
     }
-    for (int32_t i = 0; i < count; ++i) {
-        for (int32_t j : partners[static_cast<size_t>(i)]) {
+    if (m_tiles == 0)
+        return;
+    m_seen.assign(static_cast<size_t>(m_tiles), -1);
+    if (passable == 0)
+        return;
+
+    // Runs along every row, then down every column.
+    m_runFirst.reserve(2 * static_cast<size_t>(passable));
+    m_runLength.reserve(2 * static_cast<size_t>(passable));
+    for (int32_t r = 1; r <= rows; ++r) {
+        const int32_t end = r * stride + cols + 1;
+        for (int32_t f = r * stride + 1; f < end; ++f) {
+            if (rowRun[f] < 0)
+                continue;
+            const int32_t id = static_cast<int32_t>(m_runFirst.size());
+            const int32_t first = f;
+            for (; rowRun[f] >= 0; ++f) {
+                rowRun[f] = id;
+                colRun[f] = 0;
+            }
+            m_runFirst.push_back(first);
+            m_runLength.push_back(f - first);
+        }
+    }
+    m_rowRuns = static_cast<int32_t>(m_runFirst.size());
+    for (int32_t c = 1; c <= cols; ++c) {
+        const int32_t end = (rows + 1) * stride + c;
+        for (int32_t f = stride + c; f < end; f += stride) {
+            if (colRun[f] < 0)
+                continue;
+            const int32_t id = static_cast<int32_t>(m_runFirst.size());
+            const int32_t first = f;
+            for (; colRun[f] >= 0; f += stride)
+                colRun[f] = id;
+            m_runFirst.push_back(first);
+            m_runLength.push_back((f - first) / stride);
+        }
+    }
+    const size_t runs = m_runFirst.size();
+
+    // Lists: counted, then filled with the tiles entered by type, so that every list comes out
+    // ordered by type.
+    m_listStart.assign(runs + 1, 0);
+    int32_t* listCount = m_listStart.data() + 1;
+    for (int32_t t = 0; t < m_tiles; ++t)
+        ForEachReach(m_tileAt[static_cast<size_t>(t)], [&](int32_t run, bool) { ++listCount[run]; });
+    for (size_t k = 0; k < runs; ++k)
+        m_listStart[k + 1] += m_listStart[k];
+    std::vector<int32_t> fill(m_listStart.begin(), m_listStart.end() - 1);
+    m_listTile.resize(static_cast<size_t>(m_listStart[runs]));
+    int32_t* list = m_listTile.data();
+    int32_t* next = fill.data();
+    auto enter = [&](int32_t t) {
+        ForEachReach(m_tileAt[static_cast<size_t>(t)], [&](int32_t run, bool) { list[next[run]++] = t; });
+    };
+    if (m_oneType) {
+        for (int32_t t = 0; t < m_tiles; ++t)
+            enter(t);
+    } else {
+        // A stable sort by type in two passes of one byte each, from the tiles in index order.
+        m_order.resize(static_cast<size_t>(m_tiles));
+        std::vector<int32_t> pass(static_cast<size_t>(m_tiles));
+        auto byByte = [&](const std::vector<int32_t>& from, std::vector<int32_t>& to, int shift) {
+            int32_t at[257] = {};
+            for (int32_t t : from)
+                ++at[(TypeKey(m_tileType[static_cast<size_t>(t)]) >> shift & 0xFF) + 1];
+            for (int b = 0; b < 256; ++b)
+                at[b + 1] += at[b];
+            for (int32_t t : from)
+                to[static_cast<size_t>(at[TypeKey(m_tileType[static_cast<size_t>(t)]) >> shift & 0xFF]++)] = t;
+        };
+        for (int32_t t = 0; t < m_tiles; ++t)
+            m_order[static_cast<size_t>(t)] = t;
+        byByte(m_order, pass, 0);
+        byByte(pass, m_order, 8);
+        m_rank.resize(static_cast<size_t>(m_tiles));
+        m_groupBegin.resize(static_cast<size_t>(m_tiles));
+        m_groupEnd.resize(static_cast<size_t>(m_tiles));
+        for (int32_t k = 0; k < m_tiles;) {
+            const int32_t begin = k;
+            const int16_t type = m_tileType[static_cast<size_t>(m_order[static_cast<size_t>(k)])];
+            while (k < m_tiles && m_tileType[static_cast<size_t>(m_order[static_cast<size_t>(k)])] == type)
+                ++k;
+            for (int32_t j = begin; j < k; ++j) {
+                const size_t t = static_cast<size_t>(m_order[static_cast<size_t>(j)]);
+                m_rank[t] = j;
+                m_groupBegin[t] = begin;
+                m_groupEnd[t] = k;
+            }
+        }
+        for (int32_t t : m_order)
+            enter(t);
+    }
+
+    // Stretches of one type: the largest, and bit sets of the long ones.
+    const int16_t* types = m_tileType.data();
+    for (size_t run = 0; run < runs; ++run) {
+        const int32_t end = m_listStart[run + 1];
+        for (int32_t k = m_listStart[run]; k < end;) {
+            const int32_t first = list[k];
+            const int16_t type = types[first];
+            const int32_t from = k;
+            while (k < end && types[list[k]] == type)
+                ++k;
+            const int32_t length = k - from;
+            m_largest = std::max(m_largest, length);
+            const int32_t words = Words(first);
+            if (length < kLongStretch || length < 4 * words)
+                continue;
+            if (m_stretchBits.empty())
+                m_stretchBits.assign(m_listTile.size(), -1);
+            const size_t offset = m_bits.size();
+            m_stretchBits[static_cast<size_t>(from)] = static_cast<int32_t>(offset);
+            m_bits.resize(offset + static_cast<size_t>(words), 0);
+            for (int32_t j = from; j < k; ++j) {
+                const int32_t place = Place(list[j]);
+                m_bits[offset + static_cast<size_t>(place / 64)] |= uint64_t{1} << (place % 64);
+            }
+            if (m_merged.size() < static_cast<size_t>(words))
+                m_merged.resize(static_cast<size_t>(words));
+        }
+    }
+}
+
+template <bool kLater, class F>
+size_t LinkIndex::ForEachPartner(int32_t tile, F&& f)
+{
+    const int16_t type = m_tileType[static_cast<size_t>(tile)];
+    const int16_t* types = m_tileType.data();
+    int32_t* seen = m_seen.data();
+    seen[tile] = tile;
+    size_t met = 0;
+    auto meet = [&](int32_t other) {
+        if (seen[other] != tile) {
+            seen[other] = tile;
+            ++met;
+            f(other);
+        }
+    };
+    // Neighbours in a row or a column link with no cells between.
+    const int32_t at = m_tileAt[static_cast<size_t>(tile)];
+    const int32_t* cellTile = m_cellTile.data();
+    auto neighbour = [&](int32_t other) {
+        if (other >= 0 && types[other] == type && (!kLater || other > tile))
+            meet(other);
+    };
+    neighbour(cellTile[at - 1]);
+    neighbour(cellTile[at - m_stride]);
+    neighbour(cellTile[at + 1]);
+    neighbour(cellTile[at + m_stride]);
+    if (m_runFirst.empty())
+        return met;
+    // Two tiles whose reaches share a run also share one that crosses a run touched by the
+    // first: a run touched by both is crossed by the column (row) run through any of its
+    // cells, and when a run touched by the first crosses one touched by the second, that
+    // second run is such a run. So only the crossing runs of this tile's reach are read, and
+    // every tile of the same type in their lists links (the tile itself is in every one).
+    // Within a type a list runs in tile order, so the later partners end the type's stretch.
+    const int32_t* list = m_listTile.data();
+    const int32_t* start = m_listStart.data();
+    const uint16_t key = TypeKey(type);
+    auto typeKey = [&](int32_t t) { return TypeKey(types[t]); };
+    const int32_t words = m_stretchBits.empty() ? 0 : Words(tile);
+    bool merging = false;
+    ForEachReach(at, [&](int32_t run, bool touched) {
+        if (touched)
+            return;
+        const int32_t* lo = list + start[run];
+        const int32_t* hi = list + start[run + 1];
+        if (!m_oneType) {
+            lo = std::partition_point(lo, hi, [&](int32_t t) { return typeKey(t) < key; });
+            hi = std::partition_point(lo, hi, [&](int32_t t) { return typeKey(t) <= key; });
+        }
+        if (words > 0 && hi - lo >= kLongStretch) {
+            const int32_t bits = m_stretchBits[static_cast<size_t>(lo - list)];
+            if (bits >= 0) {
+                if (!merging) {
+                    std::fill(m_merged.begin(), m_merged.begin() + words, 0);
+                    merging = true;
+                }
+                for (int32_t w = 0; w < words; ++w)
+                    m_merged[static_cast<size_t>(w)] |= m_bits[static_cast<size_t>(bits + w)];
+                return;
+            }
+        }
+        if (kLater) {
+            for (; hi != lo && hi[-1] > tile; --hi)
+                meet(hi[-1]);
+        } else {
+            for (; lo != hi; ++lo)
+                meet(*lo);
+        }
+    });
+    if (!merging)
+        return met;
+    const size_t unordered = met;
+    // Places follow index order within a type, so the later partners lie past the tile's own.
+    const int32_t from = kLater ? Place(tile) + 1 : 0;
+    for (int32_t w = from / 64; w < words; ++w) {
+        uint64_t bits = m_merged[static_cast<size_t>(w)];
+        if (w == from / 64)
+            bits &= ~uint64_t{0} << (from % 64);
+        while (bits != 0) {
+            const int32_t place = w * 64 + std::countr_zero(bits);
+            bits &= bits - 1;
+            meet(AtPlace(tile, place));
+        }
+    }
+    return unordered;
+}
+
+}  // namespace
+
+// Every ordered pair of counted tiles is tested as CanLink would test it; the index answers for
+// all of them at once, and a tile's partners are listed in index order.
+int16_t LinkBoard::MatchNum(LinkPathList& pairs) const
+{
+    pairs.clear();
+    if (!HasGrid())
+        return 0;
+    LinkIndex index(m_Nodes.data(), m_nRows, m_nCols, false);
+    std::vector<int32_t> partners;
+    for (int32_t t = 0; t < index.TileCount(); ++t) {
+        partners.clear();
+        const auto unordered = static_cast<std::ptrdiff_t>(
+            index.ForEachPartner<false>(t, [&](int32_t other) { partners.push_back(index.TileCell(other)); }));
+        std::sort(partners.begin(), partners.begin() + unordered);
+        std::inplace_merge(partners.begin(), partners.begin() + unordered, partners.end());
+        CNode* p = m_Nodes[static_cast<size_t>(index.TileCell(t))].get();
+        for (int32_t cell : partners) {
             LinkPath pair;
-            pair.first = m_Nodes[static_cast<size_t>(i)].get();
-            pair.second = m_Nodes[static_cast<size_t>(j)].get();
+            pair.first = p;
+            pair.second = m_Nodes[static_cast<size_t>(cell)].get();
             pairs.push_back(std::move(pair));
         }
     }
@@ -590,26 +940,22 @@ int16_t LinkBoard::MatchNum(LinkPathList& pairs) const
 
 int16_t LinkBoard::MatchNum() const
 {
-    const int32_t count = NodeCount();
-    if (count == 0)
+    if (!HasGrid())
         return 0;
-    const PassGrid grid(*this);
+    LinkIndex index(m_Nodes.data(), m_nRows, m_nCols, false);
+    // The count stops at INT16_MAX; one large group of tiles that all link reaches it at once.
+    const int64_t group = index.LargestGroup();
+    if (group * (group - 1) >= INT16_MAX)
+        return INT16_MAX;
+    // Each pair is found from its lower tile and counted in both orders.
     size_t n = 0;
-    for (int32_t i = 0; i < count; ++i) {
-        const CNode* p = m_Nodes[static_cast<size_t>(i)].get();
-        if (!Counted(*p))
-            continue;
-        for (int32_t j = i + 1; j < count; ++j) {
-            const CNode* q = m_Nodes[static_cast<size_t>(j)].get();
-            if (!Counted(*q) || q->type != p->type)
-                continue;
-            if (CanLinkIn(*this, grid, p, q))
-                n += 2;
-        }
-    }
+    for (int32_t t = 0; t < index.TileCount() && n < static_cast<size_t>(INT16_MAX); ++t)
+        index.ForEachPartner<true>(t, [&](int32_t) { n += 2; });
     return ClampCount(n);
 }
 
+// The first normal tile in index order that links with another normal tile, and the first such
+// partner, are marked. Tiles in other states still block.
 int LinkBoard::SystemHint()
 {
     if (!HasGrid())
@@ -618,22 +964,18 @@ int LinkBoard::SystemHint()
     for (const auto& n : m_Nodes)
         if (n->state == NodeSystemHint && ++marked >= 2)
             return 0;
-    const PassGrid grid(*this);
-    const int32_t count = NodeCount();
-    for (int32_t k = 0; k < count; ++k) {
-        CNode* p = m_Nodes[static_cast<size_t>(k)].get();
-        if (p->state != NodeNormal)
-            continue;
-        for (int32_t l = 0; l < count; ++l) {
-            CNode* q = m_Nodes[static_cast<size_t>(l)].get();
-            if (l == k || q->state != NodeNormal || q->type != p->type)
-                continue;
-            if (CanLinkIn(*this, grid, p, q)) {
-                p->state = NodeSystemHint;
-                q->state = NodeSystemHint;
-                ++m_nSystemHintsUsed;
-                return 1;
-            }
+    LinkIndex index(m_Nodes.data(), m_nRows, m_nCols, true);
+    for (int32_t t = 0; t < index.TileCount(); ++t) {
+        int32_t first = -1;
+        index.ForEachPartner<false>(t, [&](int32_t other) {
+            if (first < 0 || other < first)
+                first = other;
+        });
+        if (first >= 0) {
+            m_Nodes[static_cast<size_t>(index.TileCell(t))]->state = NodeSystemHint;
+            m_Nodes[static_cast<size_t>(index.TileCell(first))]->state = NodeSystemHint;
+            ++m_nSystemHintsUsed;
+            return 1;
         }
     }
     return 0;

@@ -1,6 +1,7 @@
 // One frame of the board scene through the software device, from the game folder's sheets: a
-// full 480 x 480 board (background, 121 tiles, a link line) and a 100 x 100 opponent board of
-// small tiles.
+// full 480 x 480 board (background, 121 tiles on the game's 42-px cells from a border of 5, so
+// every 40-px tile is scaled, some in their hint and selection states, a link line) and a
+// 100 x 100 opponent board of small tiles.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -68,6 +69,15 @@ std::unique_ptr<CGame> MakeScene(int size, int16_t nodeClass, benchmark::State& 
   std::vector<NodeEntry> entries;
   for (int16_t i = 0; i < 121; ++i) entries.push_back({i, static_cast<int16_t>(i % 32)});
   scene->InitCommNodes(nodeClass, 11, 11, static_cast<int16_t>(entries.size()), entries.data());
+  if (nodeClass != LinkBoard::kSmallNodeClass) {
+    // A selected pair and the two kinds of hint, as a game in play shows them.
+    scene->m_Board.Node(2, 3)->state = NodeSelected;
+    scene->m_Board.Node(7, 1)->state = NodeSelected;
+    scene->m_Board.Node(4, 4)->state = NodeFriendHint;
+    scene->m_Board.Node(9, 6)->state = NodeFriendHint;
+    scene->m_Board.Node(5, 8)->state = NodeSystemHint;
+    scene->m_Board.Node(6, 2)->state = NodeSystemHint;
+  }
   return scene;
 }
 

@@ -1,7 +1,11 @@
 // The link rule and the path search, on hand-made boards.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstdlib>
+#include <iterator>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -404,6 +408,169 @@ TEST(SystemHint, NeverChoosesSelectedOrFriendMarkedTiles)
 
     LinkBoard none;
     EXPECT_EQ(none.SystemHint(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// What the count and the hint answer by their definition: CanLink over every ordered pair of
+// counted tiles, and the first pair of normal tiles in index order.
+struct PairScan {
+    std::vector<std::pair<CNode*, CNode*>> pairs;
+    CNode* hintFirst = nullptr;
+    CNode* hintSecond = nullptr;
+};
+
+bool CountedTile(const CNode* n)
+{
+    return n->state != NodeEmpty && n->state != NodeRemoving;
+}
+
+PairScan ScanEveryPair(const LinkBoard& b)
+{
+    PairScan s;
+    for (int32_t i = 0; i < b.NodeCount(); ++i) {
+        CNode* p = b.Node(i);
+        if (!CountedTile(p))
+            continue;
+        for (int32_t j = 0; j < b.NodeCount(); ++j) {
+            CNode* q = b.Node(j);
+            if (i == j || !CountedTile(q) || q->type != p->type || !b.CanLink(p, q))
+                continue;
+            s.pairs.push_back({p, q});
+            if (s.hintFirst == nullptr && p->state == NodeNormal && q->state == NodeNormal) {
+                s.hintFirst = p;
+                s.hintSecond = q;
+            }
+        }
+    }
+    return s;
+}
+
+// The count, the list and the hint of `b` against the pair-by-pair scan. The hint is asked
+// last, since it marks the board.
+void ExpectAnswersOfEveryPair(LinkBoard& b)
+{
+    const PairScan s = ScanEveryPair(b);
+    const int16_t expected = static_cast<int16_t>(std::min<size_t>(s.pairs.size(), INT16_MAX));
+    LinkPathList list;
+    EXPECT_EQ(b.MatchNum(), expected);
+    ASSERT_EQ(b.MatchNum(list), expected);
+    ASSERT_EQ(list.size(), s.pairs.size());
+    for (size_t k = 0; k < list.size(); ++k) {
+        ASSERT_EQ(list[k].first, s.pairs[k].first) << "pair " << k;
+        ASSERT_EQ(list[k].second, s.pairs[k].second) << "pair " << k;
+        ASSERT_TRUE(list[k].cells.empty());
+    }
+
+    std::vector<int16_t> before;
+    int marks = 0;
+    for (int32_t i = 0; i < b.NodeCount(); ++i) {
+        before.push_back(b.Node(i)->state);
+        marks += b.Node(i)->state == NodeSystemHint;
+    }
+    const int16_t used = b.SystemHintsUsed();
+    const bool hint = marks < 2 && s.hintFirst != nullptr;
+    EXPECT_EQ(b.SystemHint(), hint ? 1 : 0);
+    EXPECT_EQ(b.SystemHintsUsed(), used + (hint ? 1 : 0));
+    for (int32_t i = 0; i < b.NodeCount(); ++i) {
+        const CNode* n = b.Node(i);
+        const bool chosen = hint && (n == s.hintFirst || n == s.hintSecond);
+        EXPECT_EQ(n->state, chosen ? static_cast<int16_t>(NodeSystemHint) : before[static_cast<size_t>(i)]) << "cell " << i;
+    }
+}
+
+TEST(PairIndex, AnswersAsEveryPairOnDrawnBoards)
+{
+    // Shapes where the searchers' order of attempts decides, with more tiles of the pair's
+    // type ('1') round them, each with the pair in several states.
+    const std::vector<std::vector<const char*>> boards = {
+        {"A#", "#B"},                                  // diagonal neighbours, corners taken
+        {"A#", ".B"},                                  // diagonal neighbours, one free corner
+        {"A#B", "1.1"},                                // the detours would leave the grid
+        {"..A", "..#", "##.", "..B"},                  // last column, inner routes blocked
+        {"A....", "###..", ".B.#.", "....."},          // beyond B, B's row blocked going back
+        {"A...", "##..", ".B..", "#..."},              // beyond B on the right
+        {"A#..", ".#B.", "....", "...."},              // below B
+        {"...B", "....", "#...", "A..."},              // rising, right then up
+        {".B..", "##..", "A...", "1..1"},              // rising, beyond B
+        {"###", "##B", "#..", "A#.", ".#.", "...", "...", "..."},  // rows past every column
+        {"A.x.B", "1x#x1"},                            // removing tiles do not block
+        {"A#1#1", "#.#.#", "1#1#B"},                   // only corners and neighbours
+        {"11111", "1...1", "1.A.1", "1...1", "1111B"}, // a ring round an open middle
+    };
+    const int16_t states[][2] = {{NodeNormal, NodeNormal},     {NodeSelected, NodeNormal},
+                                 {NodeSystemHint, NodeNormal}, {NodeFriendHint, NodeSystemHint},
+                                 {NodeNormal, NodeRemoving},   {NodeSystemHint, NodeSystemHint}};
+    for (size_t i = 0; i < boards.size(); ++i) {
+        for (const auto& st : states) {
+            SCOPED_TRACE(testing::Message() << "board " << i << " states " << st[0] << " " << st[1]);
+            Drawn d = Draw(boards[i]);
+            d.a->state = st[0];
+            d.b->state = st[1];
+            ExpectAnswersOfEveryPair(d.board);
+        }
+    }
+}
+
+TEST(PairIndex, AnswersAsEveryPairOnRandomBoards)
+{
+    // Thin, square and long grids; from empty to full; one type to many, with zero, negative
+    // and extreme types; tiles in every state.
+    const int16_t shapes[][2] = {{1, 1},  {1, 2},  {1, 17}, {17, 1}, {2, 9},  {9, 2},  {3, 3},
+                                 {4, 7},  {7, 4},  {8, 8},  {5, 13}, {13, 5}, {11, 11}, {3, 40},
+                                 {40, 3}, {16, 20}};
+    const int16_t oddTypes[] = {0, -1, -32768, 32767, 7};
+    std::mt19937 rng(2024);
+    int counted = 0;
+    for (int round = 0; round < 480; ++round) {
+        const auto& shape = shapes[static_cast<size_t>(round) % std::size(shapes)];
+        const int density = static_cast<int>(rng() % 101);
+        const int types = 1 + static_cast<int>(rng() % 4 == 0 ? rng() % 40 : rng() % 4);
+        LinkBoard b;
+        b.SetTableSize(480, 480);
+        ASSERT_TRUE(b.BuildFromTypes(1, shape[0], shape[1], 0, nullptr));
+        for (int32_t i = 0; i < b.NodeCount(); ++i) {
+            CNode* n = b.Node(i);
+            if (static_cast<int>(rng() % 100) >= density)
+                continue;
+            n->type = rng() % 10 == 0 ? oddTypes[rng() % std::size(oddTypes)] : static_cast<int16_t>(1 + rng() % types);
+            const unsigned pick = rng() % 12;
+            n->state = static_cast<int16_t>(pick < 7 ? int{NodeNormal} : NodeSelected + static_cast<int>(pick % 4));
+        }
+        SCOPED_TRACE(testing::Message() << "round " << round << ": " << shape[0] << " x " << shape[1] << ", density "
+                                        << density << ", types " << types);
+        counted += b.MatchNum();
+        ExpectAnswersOfEveryPair(b);
+        if (testing::Test::HasFatalFailure())
+            return;
+    }
+    EXPECT_GT(counted, 10000);
+}
+
+TEST(PairIndex, CountStopsAtItsLargestValueWhileTheListHoldsEveryPair)
+{
+    // Tiles of one type down the left side of an open column link with each other: n tiles
+    // give n * (n - 1) ordered pairs, 181 just under the largest count, 182 just over it.
+    for (int16_t rows : {181, 182}) {
+        SCOPED_TRACE(rows);
+        LinkBoard b;
+        std::vector<int16_t> types(static_cast<size_t>(rows) * 2, 0);
+        for (int r = 0; r < rows; ++r)
+            types[static_cast<size_t>(r) * 2] = 3;
+        ASSERT_TRUE(b.BuildFromTypes(1, rows, 2, 0, types.data()));
+        ExpectAnswersOfEveryPair(b);
+    }
+    // Two types that stay under the largest count apart (129 tiles each along an open row,
+    // 16,512 pairs) and go over it together.
+    LinkBoard b;
+    std::vector<int16_t> types(2 * 258, 0);
+    for (int c = 0; c < 258; ++c)
+        types[static_cast<size_t>(c)] = c < 129 ? 1 : 2;
+    ASSERT_TRUE(b.BuildFromTypes(1, 2, 258, 0, types.data()));
+    EXPECT_EQ(b.MatchNum(), INT16_MAX);
+    ExpectAnswersOfEveryPair(b);
 }
 
 }  // namespace

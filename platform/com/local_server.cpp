@@ -944,7 +944,8 @@ HRESULT CreateLocalServerInstance(REFCLSID clsid, REFIID riid, void** ppv) {
         waitpid(pid, &status, 0);
         return CO_E_SERVER_EXEC_FAILURE;
       }
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      // A short step: the lobby waits for the server no longer than it takes to start.
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
   }
   auto* proxy = new ClientProxy(fd, pid);

@@ -7,6 +7,7 @@
 
 #include "platform/base/text.h"
 #include "platform/com/registry_edge.h"
+#include "platform/win/registry.h"
 
 namespace platform::com {
 
@@ -182,13 +183,56 @@ class Parser {
   size_t pos_ = 0;
 };
 
+DWORD NumberOf(const Value& v) { return static_cast<DWORD>(std::strtoul(v.data.c_str(), nullptr, 0)); }
+
 bool SetValue(const std::string& path, RootKey root, const std::string& name, const Value& v) {
-  if (v.type == 'd') {
-    char* end = nullptr;
-    unsigned long n = std::strtoul(v.data.c_str(), &end, 0);
-    return RegistrySetDword(root, path, name, static_cast<DWORD>(n));
-  }
+  if (v.type == 'd') return RegistrySetDword(root, path, name, NumberOf(v));
   return RegistrySetString(root, path, name, v.data);
+}
+
+// Whether the registry holds a value as registration would leave it.
+bool ValueHeld(RootKey root, const std::string& path, const std::string& name, const Value& v) {
+  DWORD type = REG_NONE;
+  std::string data;
+  if (!RegistryGetValue(root, path, name, &type, &data)) return false;
+  if (v.type == 'd') {
+    const DWORD n = NumberOf(v);
+    return type == REG_DWORD && data == std::string(reinterpret_cast<const char*>(&n), sizeof n);
+  }
+  return type == REG_SZ && data == v.data + '\0';
+}
+
+bool Named(const std::string& name, const std::string& wanted) { return EqualsNoCase(name, wanted); }
+
+// Whether the registry already holds a key exactly as registration would leave it: its values
+// and sub-keys are there with the same data, keys to delete are absent, and a ForceRemove key
+// (rebuilt from nothing, with everything below it) has nothing the script does not name.
+bool Holds(RootKey root, const std::string& prefix, const Key& k, bool exact) {
+  std::string path = prefix.empty() ? k.name : prefix + "\\" + k.name;
+  if (k.flag == Key::Delete) return !RegistryKeyExists(root, path);
+  exact = exact || k.flag == Key::ForceRemove;
+  if (exact) {
+    std::vector<std::string> subkeys, values;
+    if (!RegistryListKey(root, path, &subkeys, &values)) return false;
+    for (const std::string& s : subkeys) {
+      bool named = false;
+      for (const Key& c : k.children) named = named || (c.flag != Key::Delete && Named(s, c.name));
+      if (!named) return false;
+    }
+    for (const std::string& v : values) {
+      bool named = v.empty() && k.def;
+      for (const auto& [name, value] : k.values) named = named || Named(v, name);
+      if (!named) return false;
+    }
+  } else if (!RegistryKeyExists(root, path)) {
+    return false;
+  }
+  if (k.def && !ValueHeld(root, path, "", *k.def)) return false;
+  for (const auto& [name, v] : k.values)
+    if (!ValueHeld(root, path, name, v)) return false;
+  for (const Key& c : k.children)
+    if (!Holds(root, path, c, exact)) return false;
+  return true;
 }
 
 bool Register(RootKey root, const std::string& prefix, const Key& k) {
@@ -225,6 +269,17 @@ HRESULT RunRegistryScript(std::string_view script, const std::map<std::string, s
   if (!Tokenize(script, &tokens)) return E_INVALIDARG;
   std::vector<std::pair<RootKey, Key>> roots;
   if (!Parser(tokens, vars).ParseRoots(&roots)) return E_INVALIDARG;
+  // Every change of the script in one write of the registry, read once.
+  platform::win::RegistryUpdate update;
+  if (doRegister) {
+    // A registry that already holds everything the script writes is left alone: no lock, no write.
+    bool held = true;
+    for (auto& [root, top] : roots) {
+      for (auto& k : top.children) held = held && Holds(root, "", k, false);
+      for (auto& [name, v] : top.values) held = held && ValueHeld(root, "", name, v);
+    }
+    if (held) return S_OK;
+  }
   for (auto& [root, top] : roots) {
     for (auto& k : top.children) {
       if (doRegister) {
@@ -237,7 +292,7 @@ HRESULT RunRegistryScript(std::string_view script, const std::map<std::string, s
       for (auto& [name, v] : top.values)
         if (!SetValue("", root, name, v)) return E_FAIL;
   }
-  return S_OK;
+  return update.Commit() ? S_OK : E_FAIL;
 }
 
 }  // namespace platform::com

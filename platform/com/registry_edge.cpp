@@ -92,6 +92,45 @@ bool RegistryGetString(RootKey root, const std::string& path, const std::string&
   return true;
 }
 
+bool RegistryGetValue(RootKey root, const std::string& path, const std::string& name, DWORD* type,
+                      std::string* data) {
+  Key k(root, path, false);
+  if (!k.get()) return false;
+  const char* n = name.empty() ? nullptr : name.c_str();
+  DWORD size = 0;
+  if (RegQueryValueExA(k.get(), n, nullptr, type, nullptr, &size) != static_cast<LSTATUS>(ERROR_SUCCESS))
+    return false;
+  data->assign(size, '\0');
+  DWORD got = size;
+  if (RegQueryValueExA(k.get(), n, nullptr, type, reinterpret_cast<BYTE*>(data->data()), &got) !=
+      static_cast<LSTATUS>(ERROR_SUCCESS))
+    return false;
+  data->resize(got);
+  return true;
+}
+
+bool RegistryListKey(RootKey root, const std::string& path, std::vector<std::string>* subkeys,
+                     std::vector<std::string>* values) {
+  Key k(root, path, false);
+  if (!k.get()) return false;
+  char name[1024];
+  for (DWORD i = 0;; ++i) {
+    DWORD size = sizeof name;
+    LSTATUS st = RegEnumKeyExA(k.get(), i, name, &size, nullptr, nullptr, nullptr, nullptr);
+    if (st == static_cast<LSTATUS>(ERROR_NO_MORE_ITEMS)) break;
+    if (st != static_cast<LSTATUS>(ERROR_SUCCESS)) return false;
+    subkeys->emplace_back(name, size);
+  }
+  for (DWORD i = 0;; ++i) {
+    DWORD size = sizeof name;
+    LSTATUS st = RegEnumValueA(k.get(), i, name, &size, nullptr, nullptr, nullptr, nullptr);
+    if (st == static_cast<LSTATUS>(ERROR_NO_MORE_ITEMS)) break;
+    if (st != static_cast<LSTATUS>(ERROR_SUCCESS)) return false;
+    values->emplace_back(name, size);
+  }
+  return true;
+}
+
 void RegistryDeleteTree(RootKey root, const std::string& path) {
   if (path.empty()) return;
   RegDeleteTreeA(RootHandle(root), path.c_str());

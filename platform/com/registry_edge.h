@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/base/base.h"
 
@@ -20,6 +21,12 @@ bool RegistryHasSubkeys(RootKey root, const std::string& path);
 bool RegistrySetString(RootKey root, const std::string& path, const std::string& name, const std::string& value);
 bool RegistrySetDword(RootKey root, const std::string& path, const std::string& name, DWORD value);
 bool RegistryGetString(RootKey root, const std::string& path, const std::string& name, std::string* value);
+// A value's type and raw bytes (text with its terminating zero).
+bool RegistryGetValue(RootKey root, const std::string& path, const std::string& name, DWORD* type,
+                      std::string* data);
+// The names of a key's sub-keys and values (the default value is ""); false when there is no key.
+bool RegistryListKey(RootKey root, const std::string& path, std::vector<std::string>* subkeys,
+                     std::vector<std::string>* values);
 void RegistryDeleteTree(RootKey root, const std::string& path);
 
 }  // namespace platform::com

@@ -10,6 +10,7 @@
 #include "platform/com/registry_edge.h"
 #include "platform/win/afx.h"
 #include "platform/win/module.h"
+#include "platform/win/registry.h"
 
 namespace {
 
@@ -191,10 +192,11 @@ HRESULT RegisterTypeLibrary(REFGUID libid, WORD major, WORD minor, const char* n
   using namespace platform::com;
   std::string key = TypeLibVersionKey(libid, major, minor);
   std::string path = modulePath ? modulePath : "";
+  platform::win::RegistryUpdate update;  // the four keys in one write
   bool ok = RegistrySetString(RootKey::ClassesRoot, key, "", name ? name : "") &&
             RegistrySetString(RootKey::ClassesRoot, key + "\\0\\linux64", "", path) &&
             RegistrySetString(RootKey::ClassesRoot, key + "\\FLAGS", "", "0") &&
-            RegistrySetString(RootKey::ClassesRoot, key + "\\HELPDIR", "", FolderOf(path));
+            RegistrySetString(RootKey::ClassesRoot, key + "\\HELPDIR", "", FolderOf(path)) && update.Commit();
   return ok ? S_OK : SELFREG_E_TYPELIB;
 }
 

@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <bit>
+#include <cmath>
 #include <cstring>
 #include <mutex>
 
@@ -268,6 +270,27 @@ Texture::Texture(Device* dev, ImageBuffer img, std::string path, D3DPOOL pool)
     : dev_(dev), img_(std::move(img)), path_(std::make_shared<const std::string>(std::move(path))), pool_(pool) {
   dev_->AddRef();
   if (pool_ == D3DPOOL_DEFAULT) dev_->AddDefaultPoolObject(1);
+}
+
+size_t Texture::ScaledKeyHash::operator()(const ScaledKey& k) const {
+  size_t h = 1469598103934665603ull;
+  auto mix = [&h](uint64_t v) { h = (h ^ v) * 1099511628211ull; };
+  mix(static_cast<uint32_t>(k.sl)), mix(static_cast<uint32_t>(k.st)), mix(static_cast<uint32_t>(k.sr));
+  mix(static_cast<uint32_t>(k.sb)), mix(std::bit_cast<uint32_t>(k.m11)), mix(std::bit_cast<uint32_t>(k.m22));
+  mix(std::bit_cast<uint64_t>(k.fx)), mix(std::bit_cast<uint64_t>(k.fy));
+  return h;
+}
+
+const ResampledBlit* Texture::Resampled(const BlitOp& op) {
+  const ScaledKey key{op.sl, op.st, op.sr, op.sb, op.m11, op.m22, op.dx - std::floor(static_cast<double>(op.dx)),
+                      op.dy - std::floor(static_cast<double>(op.dy))};
+  if (auto it = scaled_.find(key); it != scaled_.end()) return &it->second;
+  ResampledBlit r;
+  if (!Resample(op, &r)) return nullptr;
+  const size_t bound = std::max<size_t>(size_t{1} << 20, 2 * img_.px.size());
+  if (scaledPixels_ + r.px.size() > bound) scaled_.clear(), scaledPixels_ = 0;
+  scaledPixels_ += r.px.size();
+  return &scaled_.emplace(key, std::move(r)).first->second;
 }
 
 Texture::~Texture() {

@@ -267,6 +267,11 @@ class Sprite final : public DefaultPoolObject<ID3DXSprite> {
     const bool magnifying = std::fabs(m._11 * m._22 - m._12 * m._21) >= 1.0f;
     op.filter = dev_->SpriteFilter(magnifying);
     ImageBuffer& back = dev_->backBuffer();
+    // A scaled sprite drawn before (the board's tiles, every frame) is only laid over.
+    if (const ResampledBlit* scaled = tex->Resampled(op)) {
+      BlitResampled(back.view(), *scaled, op.dx, op.dy, {0, 0, back.width, back.height});
+      return D3D_OK;
+    }
     Blit(back.view(), op, {0, 0, back.width, back.height});
     return D3D_OK;
   }

@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/com/com_object.h"
@@ -98,10 +99,27 @@ class Texture final : public ComObject<IDirect3DTexture9> {
   HRESULT GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) override;
   const ImageBuffer& image() const { return img_; }
   const std::shared_ptr<const std::string>& path() const { return path_; }
+  // A scaled sprite of this texture as ResampledBlit describes, resampled the first time it is
+  // drawn and kept (by source rectangle, scale and fraction of a pixel of position) for the next
+  // frames; null for draws of another kind. The kept pixels are bounded: past the bound they are
+  // dropped and gathered again.
+  const ResampledBlit* Resampled(const BlitOp& op);
 
  private:
+  struct ScaledKey {
+    int sl, st, sr, sb;
+    float m11, m22;
+    double fx, fy;
+    bool operator==(const ScaledKey&) const = default;
+  };
+  struct ScaledKeyHash {
+    size_t operator()(const ScaledKey& k) const;
+  };
+
   Device* dev_;
   ImageBuffer img_;
+  std::unordered_map<ScaledKey, ResampledBlit, ScaledKeyHash> scaled_;
+  size_t scaledPixels_ = 0;
   std::shared_ptr<const std::string> path_;
   D3DPOOL pool_;
 };

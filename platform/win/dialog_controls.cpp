@@ -308,6 +308,8 @@ WNDPROC StandardControlProc(const std::string& className) {
   if (platform::EqualsNoCase(className, "Button")) return ButtonProc;
   if (platform::EqualsNoCase(className, "Static")) return StaticProc;
   if (platform::EqualsNoCase(className, "ListBox")) return ListBoxProc;
+  if (platform::EqualsNoCase(className, "ComboBox")) return ComboBoxProc;
+  if (platform::EqualsNoCase(className, "Edit")) return EditProc;
   return nullptr;
 }
 

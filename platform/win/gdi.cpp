@@ -25,6 +25,7 @@ struct GdiObject {
   std::vector<uint32_t> pixels;  // made by CreateCompatibleBitmap, or decoded from `bytes`
   bool decodeTried = false;
   bool hollow = false;           // NULL_BRUSH
+  bool pattern = false;          // pattern brush: `pixels` of width x height, tiled from (0, 0)
   // Device context: a window's (hwnd) or a memory one (memory, drawing into the bitmap).
   HWND hwnd = nullptr;
   bool memory = false;
@@ -483,14 +484,64 @@ int FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
   GdiObject* d = Dc(dc);
   Target t;
   uint32_t argb;
-  if (!rect || !BrushColor(brush, &argb)) return 0;
+  GdiObject* b = Get(brush);
+  const bool pattern = b && b->kind == Kind::Brush && b->pattern;
+  if (!rect || (!pattern && !BrushColor(brush, &argb))) return 0;
   if (!TargetOf(d, &t)) return 1;
   platform::gfx::ClipRect r = ClipOf(*rect);
   r = {std::max(r.left, t.clip.left), std::max(r.top, t.clip.top), std::min(r.right, t.clip.right),
        std::min(r.bottom, t.clip.bottom)};
-  platform::gfx::FillRect(t.view, r, argb);
+  if (pattern) {
+    // The pattern is aligned with the target's origin, as the brush origin (0, 0) aligns it.
+    if (b->width > 0 && b->height > 0 && !b->pixels.empty())
+      for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x)
+          t.view.px[static_cast<size_t>(y) * static_cast<size_t>(t.view.stride) + static_cast<size_t>(x)] =
+              b->pixels[static_cast<size_t>(y % b->height) * static_cast<size_t>(b->width) +
+                        static_cast<size_t>(x % b->width)];
+  } else {
+    platform::gfx::FillRect(t.view, r, argb);
+  }
   Changed(d);
   return 1;
+}
+
+HBRUSH CreatePatternBrush(HBITMAP bitmap) {
+  GdiObject* bmp = Get(bitmap);
+  if (!bmp || bmp->kind != Kind::Bitmap) return nullptr;
+  EnsurePixels(bmp);
+  auto o = std::make_shared<GdiObject>();
+  o->kind = Kind::Brush;
+  o->pattern = true;
+  // The brush keeps its own copy: the bitmap may be deleted while the brush lives.
+  o->pixels = bmp->pixels;
+  o->width = bmp->pixels.empty() ? 0 : bmp->width;
+  o->height = bmp->pixels.empty() ? 0 : bmp->height;
+  return static_cast<HBRUSH>(Add(std::move(o)));
+}
+
+BOOL DrawIconEx(HDC dc, int x, int y, HICON icon, int cx, int cy, UINT, HBRUSH, UINT) {
+  GdiObject* d = Dc(dc);
+  GdiObject* ic = Get(icon);
+  if (!d || !ic || ic->kind != Kind::Cursor) return FALSE;
+  int w = 0, h = 0;
+  std::vector<uint32_t> px;
+  if (!DecodeBmp(ic->bytes, &w, &h, &px)) return FALSE;  // an icon without a picture draws nothing
+  if (cx <= 0) cx = w;
+  if (cy <= 0) cy = h;
+  Target t;
+  if (!TargetOf(d, &t)) return TRUE;
+  // Black is the icon's transparent colour (its mask).
+  for (int j = 0; j < cy; ++j)
+    for (int i = 0; i < cx; ++i) {
+      const int tx = x + i, ty = y + j;
+      if (tx < t.clip.left || ty < t.clip.top || tx >= t.clip.right || ty >= t.clip.bottom) continue;
+      const uint32_t c = px[static_cast<size_t>(j * h / cy) * static_cast<size_t>(w) + static_cast<size_t>(i * w / cx)];
+      if ((c & 0xFFFFFF) == 0) continue;
+      t.view.px[static_cast<size_t>(ty) * static_cast<size_t>(t.view.stride) + static_cast<size_t>(tx)] = c;
+    }
+  Changed(d);
+  return TRUE;
 }
 
 int FrameRect(HDC dc, const RECT* rect, HBRUSH brush) {

@@ -193,6 +193,29 @@ PLATFORM_API void MarkDcChanged(HDC dc);
 
 }  // namespace platform::win
 
+// Pattern brushes: FillRect tiles the bitmap's pixels from the target's origin. The brush keeps
+// its own copy of the pixels (BMP bitmaps are decoded here).
+PLATFORM_API HBRUSH CreatePatternBrush(HBITMAP bitmap);
+// Draws an icon whose picture is a BMP (black is transparent), stretched to cx x cy (0: its own
+// size). The step, the flicker-free brush and the flags are not honoured.
+constexpr UINT DI_MASK = 0x1, DI_IMAGE = 0x2, DI_NORMAL = 0x3;
+PLATFORM_API BOOL DrawIconEx(HDC dc, int x, int y, HICON icon, int cx, int cy, UINT step, HBRUSH flickerFree,
+                             UINT flags);
+// The class library's 3-D rectangle: top and left edges in one colour, bottom and right in the
+// other, one pixel wide.
+inline void Draw3dRect(HDC dc, int x, int y, int cx, int cy, COLORREF topLeft, COLORREF bottomRight) {
+  if (cx <= 0 || cy <= 0) return;
+  HBRUSH tl = CreateSolidBrush(topLeft), br = CreateSolidBrush(bottomRight);
+  RECT top{x, y, x + cx - 1, y + 1}, left{x, y, x + 1, y + cy - 1};
+  RECT right{x + cx - 1, y, x + cx, y + cy}, bottom{x, y + cy - 1, x + cx, y + cy};
+  FillRect(dc, &top, tl);
+  FillRect(dc, &left, tl);
+  FillRect(dc, &right, br);
+  FillRect(dc, &bottom, br);
+  DeleteObject(tl);
+  DeleteObject(br);
+}
+
 #define DrawText DrawTextA
 #define TextOut TextOutA
 #define GetTextExtentPoint32 GetTextExtentPoint32A

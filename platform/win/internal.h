@@ -66,6 +66,10 @@ struct Window {
   bool dialogEnded = false;   // EndDialog was called (cleared when the dialog is shown again)
   INT_PTR dialogResult = 0;
   int defId = 0;              // the default button's id (DM_SETDEFID), 0 for none
+  // Placement (frame.cpp): the rectangle of the restored window while it is maximised or
+  // minimised.
+  RECT normalRect{};
+  bool normalSaved = false;
 };
 
 struct WindowSystem {
@@ -104,9 +108,19 @@ bool DragMouseHook(UINT msg, POINT screen);
 void BeginCaptionDrag(HWND hwnd, POINT screen);
 WNDPROC StandardControlProc(const std::string& className);
 LRESULT CALLBACK ListBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam);  // list_box.cpp
+LRESULT CALLBACK ComboBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam);  // combo_box.cpp
+LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam);  // edit_control.cpp
 
 // A bitmap handle over the bytes of a BMP or PNG file (null when the header is not one).
 HBITMAP BitmapFromFileBytes(std::string bytes);
+
+// The tooltip control's procedure (tooltip.cpp).
+WNDPROC ToolTipProc();
+
+// Frame services (frame.cpp): a window's maximised or restored rectangle after ShowWindow
+// changed its state bits from `oldStyle`; WM_NCCALCSIZE before a size change takes effect.
+void ApplyShowState(HWND hwnd, DWORD oldStyle);
+void SendNcCalcSize(HWND hwnd, WINDOWPOS* pos);
 
 // Cursors and icons (GDI handle table).
 HICON MakeCursorObject(HINSTANCE module, int resId, const std::string& name, const std::string& bytes, bool shared);

@@ -130,6 +130,110 @@ inline void Span(double a, double b, int* lo, int* hi) {
   *hi = -FloorInt(0.5 - b);
 }
 
+// The scaled bilinear path: a row is resampled in two passes in 16-bit lanes with 7-bit weights
+// (the two source rows, then each column's two taps), then laid over an opaque target.
+struct alignas(16) Weights8 {
+  int16_t v[8];
+};
+
+// Columns [x0, x1) of the destination: their taps and 7-bit weights.
+void ColumnTaps(const BlitOp& op, int x0, int x1, Tap* cols, Weights8* weights) {
+  const int w = op.sr - op.sl;
+  const double invX = 1.0 / op.m11;
+  for (int x = x0; x < x1; ++x) {
+    const Tap t = MakeTap((x + 0.5 - op.dx) * invX, w, Filter::Linear);
+    cols[x - x0] = t;
+    const int16_t f = static_cast<int16_t>((t.f + 1) >> 1), nf = static_cast<int16_t>(128 - f);
+    weights[x - x0] = Weights8{{nf, nf, nf, nf, f, f, f, f}};
+  }
+}
+
+// Destination row y, columns as ColumnTaps gave them: the resampled pixels, packed.
+void ResampleRow(const BlitOp& op, int y, const Tap* cols, const Weights8* weights, int n, uint32_t* out) {
+  const uint32_t* base = op.src + static_cast<ptrdiff_t>(op.st) * op.srcStride + op.sl;
+  const Tap ty = MakeTap((y + 0.5 - op.dy) * (1.0 / op.m22), op.sb - op.st, Filter::Linear);
+  const uint32_t* r0 = base + static_cast<ptrdiff_t>(ty.i0) * op.srcStride;
+  const uint32_t* r1 = base + static_cast<ptrdiff_t>(ty.i1) * op.srcStride;
+  const short fy = static_cast<short>((ty.f + 1) >> 1);
+  const __m128i zero = _mm_setzero_si128(), c64 = _mm_set1_epi16(64);
+  const __m128i wy = _mm_set1_epi16(fy), nwy = _mm_set1_epi16(static_cast<short>(128 - fy));
+  for (int i = 0; i < n; ++i) {
+    const Tap& tx = cols[i];
+    const uint64_t top = r0[tx.i0] | (static_cast<uint64_t>(r0[tx.i1]) << 32);
+    const uint64_t bot = r1[tx.i0] | (static_cast<uint64_t>(r1[tx.i1]) << 32);
+    __m128i a = _mm_unpacklo_epi8(_mm_cvtsi64_si128(static_cast<long long>(top)), zero);
+    __m128i b = _mm_unpacklo_epi8(_mm_cvtsi64_si128(static_cast<long long>(bot)), zero);
+    __m128i v = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(a, nwy), _mm_mullo_epi16(b, wy)), c64), 7);
+    __m128i hsum = _mm_mullo_epi16(v, _mm_load_si128(reinterpret_cast<const __m128i*>(weights[i].v)));
+    hsum = _mm_add_epi16(hsum, _mm_srli_si128(hsum, 8));
+    const __m128i s16 = _mm_srli_epi16(_mm_add_epi16(hsum, c64), 7);
+    out[i] = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(s16, s16)));
+  }
+}
+
+// Resampled pixels over an opaque target: a transparent pixel leaves the target as it is (its
+// alpha too), an opaque one replaces it, the rest blend; what is written has alpha 0xFF.
+inline void OverResampled4(uint32_t* d, const uint32_t* s) {
+  const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i c255 = _mm_set1_epi16(255), c128 = _mm_set1_epi16(128);
+  const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+  const __m128i a = _mm_and_si128(sv, alphaMask);
+  if (_mm_movemask_epi8(_mm_cmpeq_epi32(a, alphaMask)) == 0xFFFF) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d), sv);
+    return;
+  }
+  const __m128i none = _mm_cmpeq_epi32(a, zero);
+  if (_mm_movemask_epi8(none) == 0xFFFF) return;
+  const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
+  __m128i out[2];
+  for (int h = 0; h < 2; ++h) {
+    __m128i s16 = h ? _mm_unpackhi_epi8(sv, zero) : _mm_unpacklo_epi8(sv, zero);
+    __m128i d16 = h ? _mm_unpackhi_epi8(dv, zero) : _mm_unpacklo_epi8(dv, zero);
+    __m128i a16 = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s16, 0xFF), 0xFF);
+    __m128i x = _mm_add_epi16(_mm_mullo_epi16(s16, a16), _mm_mullo_epi16(d16, _mm_sub_epi16(c255, a16)));
+    x = _mm_add_epi16(x, c128);
+    out[h] = _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
+  }
+  const __m128i r = _mm_or_si128(_mm_packus_epi16(out[0], out[1]), alphaMask);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_or_si128(_mm_and_si128(none, dv), _mm_andnot_si128(none, r)));
+}
+
+void OverResampledRow(uint32_t* d, const uint32_t* s, int n) {
+  int i = 0;
+  for (; i + 4 <= n; i += 4) OverResampled4(d + i, s + i);
+  if (i == n) return;
+  // The last one to three pixels through the same four-pixel step, padded with transparent ones.
+  uint32_t st[4] = {0, 0, 0, 0}, dt[4] = {0, 0, 0, 0};
+  for (int k = i; k < n; ++k) st[k - i] = s[k], dt[k - i] = d[k];
+  OverResampled4(dt, st);
+  for (int k = i; k < n; ++k) d[k] = dt[k - i];
+}
+
+// A run of opaque pixels: copied, four at a time.
+inline void CopyRow(uint32_t* d, const uint32_t* s, int n) {
+  int i = 0;
+  for (; i + 4 <= n; i += 4)
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i)));
+  for (; i < n; ++i) d[i] = s[i];
+}
+
+// Whether Blit takes the scaled bilinear path for op (and its transform is one it draws).
+bool ScaledBilinear(const BlitOp& op) {
+  for (float v : {op.m11, op.m12, op.m21, op.m22, op.dx, op.dy})
+    if (!std::isfinite(v) || std::fabs(v) > 1e7f) return false;
+  if (!op.src || op.sr <= op.sl || op.sb <= op.st) return false;
+  if (op.m12 != 0 || op.m21 != 0 || op.m11 == 0 || op.m22 == 0) return false;
+  if (op.m11 == 1 && op.m22 == 1 && op.dx == std::floor(op.dx) && op.dy == std::floor(op.dy)) return false;
+  return op.filter == Filter::Linear && op.modulate == 0xFFFFFFFFu && op.blend && op.keepDestAlpha;
+}
+
+// The destination pixels of op before any clipping.
+void FullSpan(const BlitOp& op, int* x0, int* x1, int* y0, int* y1) {
+  Span(op.dx, op.dx + (op.sr - op.sl) * static_cast<double>(op.m11), x0, x1);
+  Span(op.dy, op.dy + (op.sb - op.st) * static_cast<double>(op.m22), y0, y1);
+}
+
 }  // namespace
 
 void FillRect(PixelView dst, ClipRect r, uint32_t argb) {
@@ -185,53 +289,24 @@ void Blit(PixelView dst, const BlitOp& op, ClipRect clip) {
     std::vector<Tap> colsOnHeap;
     Tap* cols = colsOnStack;
     if (x1 - x0 > kStackCols) colsOnHeap.resize(x1 - x0), cols = colsOnHeap.data();
-    const double invX = 1.0 / op.m11, invY = 1.0 / op.m22;
+    const double invX = 1.0 / op.m11;
     for (int x = x0; x < x1; ++x) cols[x - x0] = MakeTap((x + 0.5 - op.dx) * invX, w, op.filter);
     const bool plain = op.modulate == 0xFFFFFFFFu;
     if (op.filter == Filter::Linear && plain && op.blend && keepA) {
-      // Two-pass bilinear in 16-bit lanes with 7-bit weights, then source-over.
-      struct alignas(16) Weights8 {
-        int16_t v[8];
-      };
       Weights8 weightsOnStack[kStackCols];
+      uint32_t rowOnStack[kStackCols];
       std::vector<Weights8> weightsOnHeap;
-      Weights8* colWeights = weightsOnStack;
-      if (x1 - x0 > kStackCols) weightsOnHeap.resize(x1 - x0), colWeights = weightsOnHeap.data();
-      for (int x = x0; x < x1; ++x) {
-        const int16_t f = static_cast<int16_t>((cols[x - x0].f + 1) >> 1), nf = static_cast<int16_t>(128 - f);
-        colWeights[x - x0] = Weights8{{nf, nf, nf, nf, f, f, f, f}};
+      std::vector<uint32_t> rowOnHeap;
+      Weights8* weights = weightsOnStack;
+      uint32_t* row = rowOnStack;
+      if (x1 - x0 > kStackCols) {
+        weightsOnHeap.resize(x1 - x0), weights = weightsOnHeap.data();
+        rowOnHeap.resize(x1 - x0), row = rowOnHeap.data();
       }
-      const __m128i zero = _mm_setzero_si128(), c64 = _mm_set1_epi16(64), c255 = _mm_set1_epi16(255),
-                    c128 = _mm_set1_epi16(128);
+      ColumnTaps(op, x0, x1, cols, weights);
       for (int y = y0; y < y1; ++y) {
-        Tap ty = MakeTap((y + 0.5 - op.dy) * invY, h, op.filter);
-        const uint32_t* r0 = base + static_cast<ptrdiff_t>(ty.i0) * op.srcStride;
-        const uint32_t* r1 = base + static_cast<ptrdiff_t>(ty.i1) * op.srcStride;
-        const short fy = static_cast<short>((ty.f + 1) >> 1);
-        const __m128i wy = _mm_set1_epi16(fy), nwy = _mm_set1_epi16(static_cast<short>(128 - fy));
-        uint32_t* d = dst.row(y);
-        for (int x = x0; x < x1; ++x) {
-          const Tap& tx = cols[x - x0];
-          const uint64_t top = r0[tx.i0] | (static_cast<uint64_t>(r0[tx.i1]) << 32);
-          const uint64_t bot = r1[tx.i0] | (static_cast<uint64_t>(r1[tx.i1]) << 32);
-          __m128i a = _mm_unpacklo_epi8(_mm_cvtsi64_si128(static_cast<long long>(top)), zero);
-          __m128i b = _mm_unpacklo_epi8(_mm_cvtsi64_si128(static_cast<long long>(bot)), zero);
-          __m128i v = _mm_srli_epi16(
-              _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(a, nwy), _mm_mullo_epi16(b, wy)), c64), 7);
-          __m128i hsum = _mm_mullo_epi16(v, _mm_load_si128(reinterpret_cast<const __m128i*>(colWeights[x - x0].v)));
-          hsum = _mm_add_epi16(hsum, _mm_srli_si128(hsum, 8));
-          __m128i s16 = _mm_srli_epi16(_mm_add_epi16(hsum, c64), 7);
-          const int alpha = _mm_extract_epi16(s16, 3);
-          if (alpha == 0) continue;
-          if (alpha < 255) {
-            __m128i d16 = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(d[x])), zero);
-            __m128i a16 = _mm_shufflelo_epi16(s16, 0xFF);
-            __m128i t = _mm_add_epi16(
-                _mm_add_epi16(_mm_mullo_epi16(s16, a16), _mm_mullo_epi16(d16, _mm_sub_epi16(c255, a16))), c128);
-            s16 = _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
-          }
-          d[x] = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(s16, s16))) | 0xFF000000u;
-        }
+        ResampleRow(op, y, cols, weights, x1 - x0, row);
+        OverResampledRow(dst.row(y) + x0, row, x1 - x0);
       }
       return;
     }
@@ -389,6 +464,70 @@ void StretchCopy(PixelView dst, const uint32_t* src, int srcW, int srcH, int src
     const uint32_t* s = src + static_cast<ptrdiff_t>(sy) * srcStride;
     uint32_t* d = dst.row(y);
     for (int x = 0; x < dst.width; ++x) d[x] = s[cols[x]];
+  }
+}
+
+bool Resample(const BlitOp& op, ResampledBlit* out) {
+  if (!ScaledBilinear(op)) return false;
+  int x0, x1, y0, y1;
+  FullSpan(op, &x0, &x1, &y0, &y1);
+  if (x0 >= x1 || y0 >= y1 || x1 - x0 > kMaxResampledWidth ||
+      static_cast<int64_t>(x1 - x0) * (y1 - y0) > kMaxResampledPixels)
+    return false;
+  const int n = x1 - x0;
+  std::vector<Tap> cols(static_cast<size_t>(n));
+  std::vector<Weights8> weights(static_cast<size_t>(n));
+  ColumnTaps(op, x0, x1, cols.data(), weights.data());
+  out->left = x0 - static_cast<int>(std::floor(op.dx));
+  out->top = y0 - static_cast<int>(std::floor(op.dy));
+  out->width = n;
+  out->height = y1 - y0;
+  out->px.resize(static_cast<size_t>(n) * out->height);
+  out->runs.clear();
+  out->rowRuns.assign(1, 0);
+  for (int y = y0; y < y1; ++y) {
+    uint32_t* row = &out->px[static_cast<size_t>(y - y0) * n];
+    ResampleRow(op, y, cols.data(), weights.data(), n, row);
+    // Runs of at least 8 transparent or opaque pixels are skipped or copied; everything between
+    // them is blended (which gives those pixels the same result, four at a time).
+    auto kindOf = [](uint32_t p) -> uint8_t { return p >> 24 == 0 ? 0 : p >> 24 == 255 ? 1 : 2; };
+    for (int i = 0; i < n;) {
+      uint8_t kind = kindOf(row[i]);
+      int j = i + 1;
+      while (j < n && kindOf(row[j]) == kind) ++j;
+      if (kind != 2 && j - i < 8) kind = 2;
+      if (kind == 2 && out->runs.size() > out->rowRuns.back() && out->runs.back().kind == 2) {
+        out->runs.back().length = static_cast<uint16_t>(j - out->runs.back().start);
+      } else {
+        out->runs.push_back({static_cast<uint16_t>(i), static_cast<uint16_t>(j - i), kind});
+      }
+      i = j;
+    }
+    out->rowRuns.push_back(static_cast<uint32_t>(out->runs.size()));
+  }
+  return true;
+}
+
+void BlitResampled(PixelView dst, const ResampledBlit& r, float dx, float dy, ClipRect clip) {
+  if (!dst.px || r.width <= 0 || r.height <= 0) return;
+  clip = Intersect(clip, {0, 0, dst.width, dst.height});
+  const int left = static_cast<int>(std::floor(dx)) + r.left, top = static_cast<int>(std::floor(dy)) + r.top;
+  const ClipRect c = Intersect(clip, {left, top, left + r.width, top + r.height});
+  if (c.empty()) return;
+  const int from = c.left - left, to = c.right - left;  // columns of r drawn
+  for (int y = c.top; y < c.bottom; ++y) {
+    const uint32_t* s = &r.px[static_cast<size_t>(y - top) * r.width];
+    uint32_t* d = dst.row(y) + left;
+    for (uint32_t k = r.rowRuns[y - top]; k < r.rowRuns[y - top + 1]; ++k) {
+      const ResampledBlit::Run& run = r.runs[k];
+      const int a = std::max<int>(run.start, from), b = std::min<int>(run.start + run.length, to);
+      if (a >= b || run.kind == 0) continue;
+      if (run.kind == 1) {
+        CopyRow(d + a, s + a, b - a);
+      } else {
+        OverResampledRow(d + a, s + a, b - a);
+      }
+    }
   }
 }
 

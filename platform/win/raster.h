@@ -53,11 +53,35 @@ struct BlitOp {
   Filter filter = Filter::Linear;
 };
 
+// What Blit lays over an opaque target for a scaled, bilinear, source-over draw (axis-aligned,
+// not 1:1 at whole pixels, colour white, keepDestAlpha), resampled once: the same source
+// rectangle at the same scale and the same fraction of a pixel of position gives the same
+// pixels wherever it lands, so a sprite drawn frame after frame need only be laid over.
+struct ResampledBlit {
+  int left = 0, top = 0;  // of the pixels, from (floor(dx), floor(dy))
+  int width = 0, height = 0;
+  std::vector<uint32_t> px;
+  // Each row as runs of transparent (skipped), opaque (copied) and other pixels (blended).
+  struct Run {
+    uint16_t start, length;
+    uint8_t kind;  // 0 transparent, 1 opaque, 2 blended
+  };
+  std::vector<Run> runs;
+  std::vector<uint32_t> rowRuns;  // height + 1 offsets into runs
+};
+// Larger draws are not resampled ahead (Resample answers false).
+constexpr int kMaxResampledPixels = 1 << 20, kMaxResampledWidth = 0xFFFF;
+
 PLATFORM_API void FillRect(PixelView dst, ClipRect r, uint32_t argb);
 PLATFORM_API void Blit(PixelView dst, const BlitOp& op, ClipRect clip);
 // Source-over of one colour through an 8-bit coverage mask placed at (x, y).
 PLATFORM_API void BlendMask(PixelView dst, const uint8_t* mask, int maskW, int maskH, int maskPitch, int x,
                             int y, uint32_t argb, ClipRect clip, bool keepDestAlpha);
+// False (out untouched) unless op is a draw of the kind ResampledBlit describes and not too large.
+PLATFORM_API bool Resample(const BlitOp& op, ResampledBlit* out);
+// Exactly what Blit(dst, op, clip) draws, for an op resampled into r whose position has the
+// same fraction of a pixel as (dx, dy): laid over at (dx, dy).
+PLATFORM_API void BlitResampled(PixelView dst, const ResampledBlit& r, float dx, float dy, ClipRect clip);
 // Resamples to w x h with a triangle (tent) filter; the same size gives an exact copy.
 PLATFORM_API ImageBuffer Resize(const ImageBuffer& src, int w, int h);
 // Every pixel equal to `key` becomes transparent black.

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -43,6 +44,16 @@ struct Registry {
   Key roots[4];
   std::map<HKEY, OpenKey> handles;
 };
+
+// This thread's RegistryUpdate: how deep it is inside them, the lock file once the update's first
+// change took it (until then the update has written nothing and holds nothing), and whether
+// changes wait to be written. While it holds the lock the thread owns the file: it neither
+// re-reads it nor takes the lock again; other writers wait on the lock file.
+thread_local int tUpdateDepth = 0;
+thread_local bool tOwnsFile = false;
+thread_local bool tRead = false;  // the update has looked at the file once: reads use that copy
+thread_local int tUpdateLock = -1;  // -1 too when the lock file could not be opened
+thread_local bool tPending = false;
 
 Registry& R() {
   static Registry* r = new Registry;
@@ -163,6 +174,8 @@ void Write(std::string& out, const Key& k, const std::string& path) {
 
 // Reads the file again when it changed on disk (or the environment names another file).
 void Refresh() {
+  if (tOwnsFile || tRead) return;
+  if (tUpdateDepth > 0) tRead = true;
   Registry& r = R();
   std::string file = FilePath();
   struct stat st;
@@ -201,11 +214,11 @@ bool Save() {
   MakeParentDirs(r.file);
   std::string tmp = r.file + ".tmp." + std::to_string(::getpid());
   std::FILE* f = std::fopen(tmp.c_str(), "wb");
-  if (!f) return false;
-  bool ok = std::fwrite(out.data(), 1, out.size(), f) == out.size();
-  ok = std::fclose(f) == 0 && ok;
+  bool ok = f && std::fwrite(out.data(), 1, out.size(), f) == out.size();
+  ok = f && std::fclose(f) == 0 && ok;
   if (!ok || std::rename(tmp.c_str(), r.file.c_str()) != 0) {
-    std::remove(tmp.c_str());
+    if (f) std::remove(tmp.c_str());
+    r.file.clear();  // the change is not on disk: read the file again rather than trust memory
     return false;
   }
   struct stat st;
@@ -217,27 +230,56 @@ bool Save() {
   return true;
 }
 
-// Serialises changes between processes: reload, change, write, all under one file lock.
+int LockFile() {
+  std::string lock = FilePath() + ".lock";
+  int fd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0 && errno == ENOENT) {
+    MakeParentDirs(lock);
+    fd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  }
+  if (fd >= 0) ::flock(fd, LOCK_EX);
+  return fd;
+}
+
+void UnlockFile(int fd) {
+  if (fd < 0) return;
+  ::flock(fd, LOCK_UN);
+  ::close(fd);
+}
+
+// Serialises changes between processes: reload, change, write, all under one file lock. Inside a
+// RegistryUpdate the update already holds the lock and the fresh copy.
 class WriteLock {
  public:
   WriteLock() {
-    std::string file = FilePath();
-    MakeParentDirs(file);
-    fd_ = ::open((file + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (fd_ >= 0) ::flock(fd_, LOCK_EX);
+    if (tOwnsFile) return;
+    int fd = LockFile();
     R().file.clear();  // forces a fresh read under the lock
+    tRead = false;
     Refresh();
-  }
-  ~WriteLock() {
-    if (fd_ >= 0) {
-      ::flock(fd_, LOCK_UN);
-      ::close(fd_);
+    if (tUpdateDepth > 0) {
+      tOwnsFile = true;  // until the update ends
+      tUpdateLock = fd;
+    } else {
+      fd_ = fd;
     }
   }
+  ~WriteLock() { UnlockFile(fd_); }
+  WriteLock(const WriteLock&) = delete;
+  WriteLock& operator=(const WriteLock&) = delete;
 
  private:
   int fd_ = -1;
 };
+
+// Writes a change at once, or inside a RegistryUpdate when the update commits.
+bool Changed() {
+  if (tUpdateDepth > 0) {
+    tPending = true;
+    return true;
+  }
+  return Save();
+}
 
 int RootIndex(HKEY key) {
   uintptr_t v = reinterpret_cast<uintptr_t>(key);
@@ -299,13 +341,26 @@ LONG CopyOut(const std::string& s, char* buf, DWORD* size) {
 LSTATUS RegCreateKeyExA(HKEY key, LPCSTR subKey, DWORD, LPSTR, DWORD, REGSAM, void*, HKEY* result, DWORD* disposition) {
   if (!result) return ERROR_INVALID_PARAMETER;
   OpenKey base;
+  if (!Base(key, &base)) return ERROR_INVALID_HANDLE;
+  const std::vector<std::string> parts = SplitKey(subKey);
+  {
+    // A key that is already there is opened without taking the lock (nothing to write).
+    Refresh();
+    OpenKey full = base;
+    full.path.insert(full.path.end(), parts.begin(), parts.end());
+    if (Resolve(full)) {
+      if (disposition) *disposition = REG_OPENED_EXISTING_KEY;
+      *result = NewHandle(full);
+      return ERROR_SUCCESS;
+    }
+  }
   WriteLock lock;
   if (!Base(key, &base)) return ERROR_INVALID_HANDLE;
   if (!Resolve(base)) return ERROR_KEY_DELETED;
-  for (auto& p : SplitKey(subKey)) base.path.push_back(p);
+  base.path.insert(base.path.end(), parts.begin(), parts.end());
   bool created = false;
   if (!Resolve(base, true, &created)) return ERROR_BADKEY;
-  if (created && !Save()) return ERROR_CANTWRITE;
+  if (created && !Changed()) return ERROR_CANTWRITE;
   if (disposition) *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
   *result = NewHandle(base);
   return ERROR_SUCCESS;
@@ -335,16 +390,25 @@ LSTATUS RegCloseKey(HKEY key) {
 
 LSTATUS RegSetValueExA(HKEY key, LPCSTR name, DWORD, DWORD type, const BYTE* data, DWORD size) {
   if (!data && size) return ERROR_INVALID_PARAMETER;
-  WriteLock lock;
-  Key* k;
-  if (LONG e = KeyOf(key, &k)) return e;
   Value v;
   v.name = name ? name : "";
   v.type = type;
   v.data.assign(reinterpret_cast<const char*>(data ? data : reinterpret_cast<const BYTE*>("")), size);
   if ((type == REG_SZ || type == REG_EXPAND_SZ) && (v.data.empty() || v.data.back() != '\0')) v.data += '\0';
+  Key* k;
+  {
+    // Setting a value to what it already holds writes nothing and takes no lock.
+    Refresh();
+    if (LONG e = KeyOf(key, &k)) return e;
+    auto it = k->values.find(v.name);
+    if (it != k->values.end() && it->second.name == v.name && it->second.type == v.type &&
+        it->second.data == v.data)
+      return ERROR_SUCCESS;
+  }
+  WriteLock lock;
+  if (LONG e = KeyOf(key, &k)) return e;
   k->values[v.name] = std::move(v);
-  return Save() ? ERROR_SUCCESS : ERROR_CANTWRITE;
+  return Changed() ? ERROR_SUCCESS : ERROR_CANTWRITE;
 }
 
 LSTATUS RegQueryValueExA(HKEY key, LPCSTR name, DWORD*, DWORD* type, BYTE* data, DWORD* size) {
@@ -400,7 +464,7 @@ LSTATUS RegDeleteValueA(HKEY key, LPCSTR name) {
   Key* k;
   if (LONG e = KeyOf(key, &k)) return e;
   if (!k->values.erase(name ? name : "")) return ERROR_FILE_NOT_FOUND;
-  return Save() ? ERROR_SUCCESS : ERROR_CANTWRITE;
+  return Changed() ? ERROR_SUCCESS : ERROR_CANTWRITE;
 }
 
 static LSTATUS DeleteKey(HKEY key, LPCSTR subKey, bool tree) {
@@ -414,7 +478,7 @@ static LSTATUS DeleteKey(HKEY key, LPCSTR subKey, bool tree) {
     if (!k) return ERROR_KEY_DELETED;
     k->subkeys.clear();
     k->values.clear();
-    return Save() ? ERROR_SUCCESS : ERROR_CANTWRITE;
+    return Changed() ? ERROR_SUCCESS : ERROR_CANTWRITE;
   }
   std::string last = parts.back();
   parts.pop_back();
@@ -425,7 +489,7 @@ static LSTATUS DeleteKey(HKEY key, LPCSTR subKey, bool tree) {
   if (it == parent->subkeys.end()) return ERROR_FILE_NOT_FOUND;
   if (!tree && !it->second->subkeys.empty()) return ERROR_ACCESS_DENIED;
   parent->subkeys.erase(it);
-  return Save() ? ERROR_SUCCESS : ERROR_CANTWRITE;
+  return Changed() ? ERROR_SUCCESS : ERROR_CANTWRITE;
 }
 
 LSTATUS RegDeleteKeyA(HKEY key, LPCSTR subKey) { return DeleteKey(key, subKey, false); }
@@ -471,3 +535,25 @@ LSTATUS RegEnumValueA(HKEY key, DWORD index, LPSTR name, DWORD* nameSize, DWORD*
   }
   return ERROR_SUCCESS;
 }
+
+namespace platform::win {
+
+RegistryUpdate::RegistryUpdate() { ++tUpdateDepth; }
+
+RegistryUpdate::~RegistryUpdate() {
+  Commit();
+  if (--tUpdateDepth == 0) {
+    UnlockFile(tUpdateLock);
+    tUpdateLock = -1;
+    tOwnsFile = false;
+    tRead = false;
+  }
+}
+
+bool RegistryUpdate::Commit() {
+  if (tUpdateDepth > 1 || !tPending) return true;
+  tPending = false;
+  return Save();
+}
+
+}  // namespace platform::win

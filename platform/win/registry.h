@@ -2,8 +2,10 @@
 //
 // The registry is one file (path from the environment variable TORVANE_REGISTRY, default
 // $HOME/.config/torvane/registry.txt), read when it changes on disk and written after each
-// change (to a temporary file that then replaces it), so several processes share it. Key and
-// value names are compared without regard to ASCII case. Text is cp936.
+// change (to a temporary file that then replaces it, under the lock file <file>.lock), so
+// several processes share it. A change that changes nothing (creating a key that exists,
+// setting a value to what it holds) writes nothing and takes no lock. Key and value names are
+// compared without regard to ASCII case. Text is cp936.
 #pragma once
 
 #include "platform/win/handles.h"
@@ -79,3 +81,24 @@ PLATFORM_API DWORD GetPrivateProfileSectionA(LPCSTR section, LPSTR out, DWORD si
 #define GetPrivateProfileInt GetPrivateProfileIntA
 #define WritePrivateProfileString WritePrivateProfileStringA
 #define GetPrivateProfileSection GetPrivateProfileSectionA
+
+namespace platform::win {
+
+// Several registry changes as one update, made through the Reg* functions on this thread while an
+// object lives: the file is looked at once (reads until the first real change use that copy);
+// the first real change takes the registry's lock file, which the update then holds (other
+// writers, in this process or another, wait) and reads the file afresh under it; the changes
+// are written in one replace of the file by Commit, or when the object ends. An update that
+// changes nothing takes no lock and writes nothing. One opened inside another joins the outer one.
+class PLATFORM_API RegistryUpdate {
+ public:
+  RegistryUpdate();
+  ~RegistryUpdate();
+  RegistryUpdate(const RegistryUpdate&) = delete;
+  RegistryUpdate& operator=(const RegistryUpdate&) = delete;
+  // Writes what changed so far; false when the file cannot be written (the registry is then
+  // read from the file again once the update ends, the changes lost). An inner update answers true.
+  bool Commit();
+};
+
+}  // namespace platform::win

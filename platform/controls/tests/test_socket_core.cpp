@@ -290,7 +290,8 @@ TEST_F(Socket, AServerThatStopsReadingLosesTheConnectionAndTheQueueStaysBounded)
   }
   EXPECT_EQ(last, 0);  // the frame that would not fit was refused
   EXPECT_LE(most, kLimit);
-  ASSERT_TRUE(loop.Until([&] { return statuses.size() == 2; }));
+  // Generous real-time bounds: the loop moves megabytes through loopback on a loaded machine.
+  ASSERT_TRUE(loop.Until([&] { return statuses.size() == 2; }, 20000));
   EXPECT_EQ(statuses.back(), ptbsock::kStatusLost);
   EXPECT_FALSE(sock->IsConnected());
   EXPECT_EQ(sock->Send(frame.data(), 10), 0);
@@ -320,7 +321,7 @@ TEST_F(Socket, AServerThatReadsLateGetsEveryByteInOrder) {
   ASSERT_TRUE(loop.Until([&] {
     slow.ReadSome(got);
     return got.size() >= expected.size();
-  }));
+  }, 20000));
   EXPECT_TRUE(got == expected);
   EXPECT_EQ(sock->QueuedBytes(), 0u);
   EXPECT_EQ(statuses, std::vector<int16_t>{ptbsock::kStatusConnected});

@@ -1,9 +1,13 @@
 // One board frame through the software Direct3D device (a 480 x 480 own board and a 100 x 100
 // opponent board: background, 121 tiles and a link line), and the same sprites through SDL2's
-// software renderer for comparison.
+// software renderer for comparison. The "Game" pair draws the game's own geometry: 11 x 11
+// cells of 42 px from a border of 5, so every 40-px tile is scaled, tiles in their hint and
+// selection rows, and a link line of 16-px pieces blown up to the cell.
 #include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <vector>
 
@@ -25,6 +29,7 @@ struct Pictures {
   ImageBuffer background{512, 512};
   ImageBuffer tiles{kTileW * kPerRow, kTileH * 4};
   ImageBuffer line{kTileW * 10, kTileH};
+  ImageBuffer pieces{64, 64};  // the game's line sheet: 16 x 16 pieces, 4 a row
   fs::path dir;
 
   Pictures() {
@@ -41,11 +46,18 @@ struct Pictures {
     for (int y = 0; y < line.height; ++y)
       for (int x = 0; x < line.width; ++x)
         line.px[static_cast<size_t>(y) * line.width + x] = (y > 17 && y < 23) ? 0xFFFF2020u : 0xFF000000u;
+    for (int y = 0; y < 64; ++y)
+      for (int x = 0; x < 64; ++x) {
+        const int u = x % 16, v = y % 16, k = x / 16 + y / 16 * 4;
+        const bool across = k % 2 == 0 && v >= 6 && v < 10, down = k % 2 == 1 && u >= 6 && u < 10;
+        pieces.px[static_cast<size_t>(y) * 64 + x] = across || down ? 0xFFFF2020u : 0xFF000000u;
+      }
     dir = fs::temp_directory_path() / ("gfx_bench_" + std::to_string(::getpid()));
     fs::create_directories(dir);
     platform::gfx::WritePng((dir / "bk.png").string(), background.view());
     platform::gfx::WritePng((dir / "tiles.png").string(), tiles.view());
     platform::gfx::WritePng((dir / "line.png").string(), line.view());
+    platform::gfx::WritePng((dir / "pieces.png").string(), pieces.view());
   }
   ~Pictures() { fs::remove_all(dir); }
   std::string Win(const char* name) const { return platform::ToWindowsPath((dir / name).string()); }
@@ -82,9 +94,28 @@ void Layout(int table, std::vector<Placement>* bg, std::vector<Placement>* tiles
   }
 }
 
+// The game's frame on its 480 x 480 table: the background at its own size, 121 tiles of 40 px
+// scaled to the 42-px cells (some in the friend-hint, system-hint and selected rows), and a
+// link line along the top row and down the right column.
+void GameLayout(std::vector<Placement>* bg, std::vector<Placement>* tiles, std::vector<Placement>* line) {
+  constexpr float kBorder = 5, kCell = 42, kScale = kCell / kTileW;
+  bg->push_back({{0, 0, 480, 480}, 0, 0, 1, 1});
+  for (int i = 0; i < 121; ++i) {
+    const int t = i % 8;
+    const int state = i % 13 == 0 ? 3 : i % 17 == 0 ? 1 : i % 19 == 0 ? 2 : 0;
+    const int frame = state * kPerRow + t;
+    RECT r{(frame % kPerRow) * kTileW, (frame / kPerRow) * kTileH, 0, 0};
+    r.right = r.left + kTileW, r.bottom = r.top + kTileH;
+    tiles->push_back({r, kBorder + (i % 11) * kCell, kBorder + (i / 11) * kCell, kScale, kScale});
+  }
+  constexpr float kPiece = kCell / 16;
+  for (int c = 1; c <= 10; ++c) line->push_back({{0, 0, 16, 16}, kBorder + c * kCell, kBorder, kPiece, kPiece});
+  for (int r = 1; r <= 9; ++r) line->push_back({{16, 0, 32, 16}, kBorder + 10 * kCell, kBorder + r * kCell, kPiece, kPiece});
+}
+
 LRESULT CALLBACK Proc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProcA(h, m, w, l); }
 
-void DeviceFrame(benchmark::State& state, int table) {
+void DeviceFrame(benchmark::State& state, int table, bool game = false, bool sprites = true) {
   const Pictures& pics = Pics();
   static bool registered = false;
   if (!registered) {
@@ -113,9 +144,11 @@ void DeviceFrame(benchmark::State& state, int table) {
   };
   IDirect3DTexture9* bk = load("bk.png", 512, 512);
   IDirect3DTexture9* tiles = load("tiles.png", pics.tiles.width, pics.tiles.height);
-  IDirect3DTexture9* line = load("line.png", pics.line.width, pics.line.height);
+  IDirect3DTexture9* line =
+      game ? load("pieces.png", pics.pieces.width, pics.pieces.height) : load("line.png", pics.line.width, pics.line.height);
   std::vector<Placement> pb, pt, pl;
-  Layout(table, &pb, &pt, &pl);
+  game ? GameLayout(&pb, &pt, &pl) : Layout(table, &pb, &pt, &pl);
+  if (!sprites) pt.clear(), pl.clear();
   auto draw = [&](IDirect3DTexture9* tex, const Placement& p) {
     sprite->Begin(D3DXSPRITE_ALPHABLEND);
     D3DXVECTOR2 scale(p.sx, p.sy), at(p.x, p.y);
@@ -149,15 +182,15 @@ SDL_Texture* SdlTexture(SDL_Renderer* r, ImageBuffer img) {
   return t;
 }
 
-void SdlFrame(benchmark::State& state, int table) {
+void SdlFrame(benchmark::State& state, int table, bool game = false) {
   const Pictures& pics = Pics();
   SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, table, table, 32, SDL_PIXELFORMAT_ARGB8888);
   SDL_Renderer* r = SDL_CreateSoftwareRenderer(target);
   SDL_Texture* bk = SdlTexture(r, pics.background);
   SDL_Texture* tiles = SdlTexture(r, pics.tiles);
-  SDL_Texture* line = SdlTexture(r, pics.line);
+  SDL_Texture* line = SdlTexture(r, game ? pics.pieces : pics.line);
   std::vector<Placement> pb, pt, pl;
-  Layout(table, &pb, &pt, &pl);
+  game ? GameLayout(&pb, &pt, &pl) : Layout(table, &pb, &pt, &pl);
   auto draw = [&](SDL_Texture* tex, const Placement& p) {
     SDL_Rect src{p.src.left, p.src.top, p.src.right - p.src.left, p.src.bottom - p.src.top};
     SDL_FRect dst{p.x, p.y, src.w * p.sx, src.h * p.sy};
@@ -181,6 +214,30 @@ void BM_DeviceBoardFrame480(benchmark::State& s) { DeviceFrame(s, 480); }
 void BM_DeviceOpponentFrame100(benchmark::State& s) { DeviceFrame(s, 100); }
 void BM_SdlBoardFrame480(benchmark::State& s) { SdlFrame(s, 480); }
 void BM_SdlOpponentFrame100(benchmark::State& s) { SdlFrame(s, 100); }
+void BM_DeviceGameFrame480(benchmark::State& s) { DeviceFrame(s, 480, true); }
+void BM_SdlGameFrame480(benchmark::State& s) { SdlFrame(s, 480, true); }
+// The same frame without its tiles and line: clear, background, present. The difference to the
+// full frame is the scaled sprites' share.
+void BM_DeviceGameFrameNoSprites480(benchmark::State& s) { DeviceFrame(s, 480, true, false); }
+
+// What no software renderer of the game frame can go below on this machine: the same pixels
+// only moved, with no blending and no resampling (the back buffer filled, the background's rows
+// and the 121 tile rectangles copied in, the back buffer copied out to the window).
+void BM_MemoryFloorGameFrame480(benchmark::State& state) {
+  std::vector<uint32_t> back(480 * 480), window(480 * 480), bk(512 * 512, 0xFF203040u), tiles(42 * 42 * 32, 0xFFE0D0B0u);
+  for (auto _ : state) {
+    std::fill(back.begin(), back.end(), 0xFF5987B2u);
+    for (int y = 0; y < 480; ++y) std::memcpy(&back[y * 480], &bk[y * 512], 480 * sizeof(uint32_t));
+    for (int i = 0; i < 121; ++i) {
+      const int x0 = 5 + 42 * (i % 11), y0 = 5 + 42 * (i / 11);
+      for (int y = 0; y < 42; ++y)
+        std::memcpy(&back[(y0 + y) * 480 + x0], &tiles[(i % 32) * 42 * 42 + y * 42], 42 * sizeof(uint32_t));
+    }
+    std::memcpy(window.data(), back.data(), back.size() * sizeof(uint32_t));
+    benchmark::DoNotOptimize(window.data());
+    benchmark::ClobberMemory();
+  }
+}
 
 }  // namespace
 
@@ -188,3 +245,7 @@ BENCHMARK(BM_DeviceBoardFrame480)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SdlBoardFrame480)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DeviceOpponentFrame100)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SdlOpponentFrame100)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DeviceGameFrame480)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SdlGameFrame480)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DeviceGameFrameNoSprites480)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MemoryFloorGameFrame480)->Unit(benchmark::kMicrosecond);

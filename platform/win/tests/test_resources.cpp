@@ -192,3 +192,32 @@ TEST(ResourceCompiler, ReportsWhereAScriptIsWrong) {
 }
 
 }  // namespace
+
+namespace {
+
+// Accelerator tables: keys as characters, "^X" control characters and VK_ names, with their
+// flags; the last entry carries the end mark.
+TEST(ResourceCompiler, AcceleratorTablesCompileToEightByteEntries) {
+  const fs::path dir = fs::temp_directory_path() / ("torvane_accel_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  {
+    std::ofstream rc(dir / "accel.rc");
+    rc << "102 ACCELERATORS\nBEGIN\n"
+          "    \"N\", 57600, VIRTKEY, CONTROL\n"
+          "    VK_BACK, 57643, VIRTKEY, ALT\n"
+          "    \"^C\", 57634\n"
+          "    VK_F6, 57681, VIRTKEY, SHIFT, NOINVERT\n"
+          "END\n";
+  }
+  rc::Result r = rc::Compile((dir / "accel.rc").string());
+  ASSERT_TRUE(r.ok) << r.error;
+  ASSERT_EQ(r.entries.size(), 1u);
+  EXPECT_EQ(r.entries[0].type.number, 9);
+  const std::string want = std::string("\x09\x00N\x00\x00\xE1\x00\x00", 8) + std::string("\x11\x00\x08\x00\x2B\xE1\x00\x00", 8) +
+                           std::string("\x00\x00\x03\x00\x22\xE1\x00\x00", 8) +
+                           std::string("\x87\x00\x75\x00\x51\xE1\x00\x00", 8);
+  EXPECT_EQ(r.entries[0].data, want);
+  fs::remove_all(dir);
+}
+
+}  // namespace

@@ -1,0 +1,201 @@
+// Scaled sprites through the software device: what the board draws every frame (tiles a little
+// larger than their sheet frames, the link line's small pieces blown up, the background shrunk),
+// drawn again and again. The pictures must not depend on how often a sprite was drawn before,
+// and they are the ones this device has always drawn: each case's back buffer is checked
+// against its digest taken from the device before scaled sprites were kept between draws.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/base/path.h"
+#include "platform/gfx/d3dx9.h"
+#include "platform/gfx/image.h"
+#include "platform/gfx/testing.h"
+#include "platform/win/testing.h"
+#include "platform/win/window.h"
+
+using namespace platform::gfx;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A 4 x 3 sheet of 40 x 40 frames: colour gradients, corners in the key colour (transparent),
+// a half-transparent shade along the bottom and an alpha ramp along the right edge.
+ImageBuffer TileSheet() {
+  ImageBuffer sheet(160, 120);
+  for (int y = 0; y < sheet.height; ++y)
+    for (int x = 0; x < sheet.width; ++x) {
+      const int u = x % 40, v = y % 40, f = x / 40 + y / 40 * 4;
+      uint32_t p = 0xFF000000u | static_cast<uint32_t>((u * 6) << 16 | (v * 6) << 8 | (f * 20));
+      if ((u < 3 || u >= 37) && (v < 3 || v >= 37)) p = 0xFF000000u;  // the key colour
+      if (v >= 34) p = (p & 0x00FFFFFFu) | 0x80000000u;
+      if (u >= 36 && v < 34) p = (p & 0x00FFFFFFu) | static_cast<uint32_t>((255 - (u - 36) * 60) << 24);
+      sheet.px[static_cast<size_t>(y) * sheet.width + x] = p;
+    }
+  return sheet;
+}
+
+uint64_t Digest(PixelView v) {
+  uint64_t h = 1469598103934665603ull;
+  for (int y = 0; y < v.height; ++y)
+    for (int x = 0; x < v.width; ++x) {
+      h ^= v.row(y)[x];
+      h *= 1099511628211ull;
+    }
+  return h;
+}
+
+class ScaledSprites : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::win::testing::ResetWindowSystem();
+    static bool registered = false;
+    if (!registered) {
+      WNDCLASSA wc{};
+      wc.lpfnWndProc = DefWindowProcA;
+      wc.lpszClassName = "ScaledSpriteWindow";
+      RegisterClassA(&wc);
+      registered = true;
+    }
+    hwnd_ = CreateWindowExA(0, "ScaledSpriteWindow", "board", WS_POPUP | WS_VISIBLE, 0, 0, 480, 480, nullptr,
+                            nullptr, nullptr, nullptr);
+    dir_ = fs::temp_directory_path() / ("gfx_scaled_" + std::to_string(::getpid()));
+    fs::create_directories(dir_);
+    d3d_ = Direct3DCreate9(31);
+    D3DPRESENT_PARAMETERS pp{};
+    pp.BackBufferWidth = pp.BackBufferHeight = 480;
+    pp.BackBufferFormat = D3DFMT_X8R8G8B8, pp.SwapEffect = D3DSWAPEFFECT_DISCARD, pp.Windowed = TRUE;
+    ASSERT_EQ(d3d_->CreateDevice(0, D3DDEVTYPE_HAL, hwnd_, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &pp, &dev_), D3D_OK);
+    ASSERT_EQ(D3DXCreateSprite(dev_, &sprite_), D3D_OK);
+    tiles_ = Load("tiles.png", TileSheet());
+    ImageBuffer bk(512, 512);
+    for (int y = 0; y < 512; ++y)
+      for (int x = 0; x < 512; ++x) bk.px[y * 512 + x] = 0xFF000000u | static_cast<uint32_t>((x ^ y) * 0x010305);
+    background_ = Load("bk.png", bk);
+    ASSERT_NE(tiles_, nullptr);
+    ASSERT_NE(background_, nullptr);
+  }
+  void TearDown() override {
+    if (tiles_) tiles_->Release();
+    if (background_) background_->Release();
+    if (sprite_) sprite_->Release();
+    if (dev_) dev_->Release();
+    if (d3d_) d3d_->Release();
+    fs::remove_all(dir_);
+    platform::win::testing::ResetWindowSystem();
+  }
+
+  IDirect3DTexture9* Load(const char* name, const ImageBuffer& img) {
+    fs::path p = dir_ / name;
+    EXPECT_TRUE(WritePng(p.string(), const_cast<ImageBuffer&>(img).view()));
+    IDirect3DTexture9* tex = nullptr;
+    D3DXCreateTextureFromFileExA(dev_, platform::ToWindowsPath(p.string()).c_str(), img.width, img.height, 1, 0,
+                                 D3DFMT_UNKNOWN, D3DPOOL_MANAGED, 0x70004, 0x70004, 0xFF000000, nullptr, nullptr,
+                                 &tex);
+    return tex;
+  }
+
+  struct Sprite {
+    IDirect3DTexture9* tex;
+    RECT src;
+    float sx, sy, x, y;
+  };
+
+  // One frame: cleared, the sprites drawn in order with bilinear filtering, and the back buffer's digest.
+  uint64_t Frame(const std::vector<Sprite>& sprites, D3DCOLOR clear = 0xFF5987B2) {
+    dev_->Clear(0, nullptr, D3DCLEAR_TARGET, clear, 1.0f, 0);
+    dev_->BeginScene();
+    dev_->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
+    dev_->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
+    for (const Sprite& s : sprites) {
+      sprite_->Begin();
+      D3DXVECTOR2 scale(s.sx, s.sy), at(s.x, s.y);
+      sprite_->Draw(s.tex, &s.src, &scale, nullptr, 0, &at, 0xFFFFFFFF);
+      sprite_->End();
+    }
+    dev_->EndScene();
+    platform::gfx::testing::TakeDrawRecords(dev_);
+    return Digest(platform::gfx::testing::BackBuffer(dev_));
+  }
+
+  static RECT FrameRect(int f) { return RECT{f % 4 * 40, f / 4 * 40, f % 4 * 40 + 40, f / 4 * 40 + 40}; }
+
+  // The board as the game lays it out: 11 x 11 cells of 42 px from a border of 5, tiles in
+  // every state row, a link line of 16-px pieces blown up to the cell, the background shrunk.
+  std::vector<Sprite> GameBoard() {
+    std::vector<Sprite> s;
+    s.push_back({background_, {0, 0, 512, 512}, 480.0f / 512, 480.0f / 512, 0, 0});
+    for (int i = 0; i < 121; ++i)
+      s.push_back({tiles_, FrameRect(i * 5 % 12), 1.05f, 1.05f, 5.0f + 42 * (i % 11), 5.0f + 42 * (i / 11)});
+    for (int c = 1; c <= 10; ++c)
+      s.push_back({tiles_, {c % 2 * 16, 80, c % 2 * 16 + 16, 96}, 2.625f, 2.625f, 5.0f + 42 * c, 5.0f});
+    return s;
+  }
+
+  HWND hwnd_ = nullptr;
+  fs::path dir_;
+  IDirect3D9* d3d_ = nullptr;
+  IDirect3DDevice9* dev_ = nullptr;
+  ID3DXSprite* sprite_ = nullptr;
+  IDirect3DTexture9* tiles_ = nullptr;
+  IDirect3DTexture9* background_ = nullptr;
+};
+
+TEST_F(ScaledSprites, TheGameBoardIsTheSamePictureFrameAfterFrame) {
+  const std::vector<Sprite> board = GameBoard();
+  const uint64_t first = Frame(board);
+  EXPECT_EQ(first, 0x39cc609b89ad334full) << std::hex << first;
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(Frame(board), first) << "frame " << i + 2;
+  // The same tiles moved by whole pixels, and then back.
+  std::vector<Sprite> moved = board;
+  for (Sprite& s : moved) s.x += 3, s.y -= 7;
+  const uint64_t shifted = Frame(moved);
+  EXPECT_EQ(shifted, 0x3c8b3347decd023cull) << std::hex << shifted;
+  EXPECT_EQ(Frame(board), first);
+}
+
+TEST_F(ScaledSprites, EachScaleAndPlacementDrawsWhatItAlwaysDrew) {
+  struct Case {
+    const char* what;
+    float sx, sy, x, y;
+    int frame;
+    D3DCOLOR clear;
+    uint64_t digest;
+  } cases[] = {
+      {"a tile a little larger", 1.05f, 1.05f, 47, 89, 0, 0xFF5987B2, 0x62f7aa30386dd201ull},
+      {"a line piece blown up", 2.625f, 2.625f, 131, 5, 5, 0xFF5987B2, 0x23c2dd4cb69b0f81ull},
+      {"shrunk", 0.9375f, 0.9375f, 20, 30, 6, 0xFF5987B2, 0x504f544bcbc1f6acull},
+      {"unequal axes", 1.5f, 0.75f, 100, 100, 7, 0xFF5987B2, 0xcf4e857b1e0f55f7ull},
+      {"between pixels", 1.05f, 1.05f, 10.25f, 7.5f, 3, 0xFF5987B2, 0xffe25e93a57849adull},
+      {"mirrored", -1.05f, 1.05f, 200, 60, 9, 0xFF5987B2, 0x4da32359f867149full},
+      {"cut by the right and bottom edges", 1.05f, 1.05f, 460, 455, 1, 0xFF5987B2, 0x53f028923cc40f61ull},
+      {"cut by the left and top edges", 2.625f, 2.625f, -50, -33, 2, 0xFF5987B2, 0x9139bd9ff9c8b9f0ull},
+      {"over a target cleared without alpha", 1.05f, 1.05f, 47, 89, 10, 0x005987B2, 0x32c41b70c6cdb12eull},
+      {"a picture blown up too large to keep", 3.0f, 3.0f, -300, -200, -1, 0xFF5987B2, 0x16ce2d978143c8d1ull},
+  };
+  for (const Case& c : cases) {
+    // Drawn alone, then once more: the second frame must be the first one again.
+    std::vector<Sprite> one{{tiles_, FrameRect(c.frame), c.sx, c.sy, c.x, c.y}};
+    if (c.frame < 0) one = {{background_, {0, 0, 512, 512}, c.sx, c.sy, c.x, c.y}};
+    const uint64_t alone = Frame(one, c.clear);
+    EXPECT_EQ(alone, c.digest) << c.what << ": " << std::hex << alone;
+    EXPECT_EQ(Frame(one, c.clear), alone) << c.what;
+  }
+}
+
+TEST_F(ScaledSprites, ManyScalesDoNotChangeWhatATileLooksLike) {
+  // Enough different scales that the texture's kept sprites outgrow their bound and start over.
+  const std::vector<Sprite> tile{{tiles_, FrameRect(4), 1.05f, 1.05f, 47, 89}};
+  const uint64_t before = Frame(tile);
+  std::vector<Sprite> many;
+  for (int i = 1; i <= 800; ++i) many.push_back({tiles_, FrameRect(i % 12), 1.0f + i * 0.001f, 1.0f, 5, 5});
+  Frame(many);
+  EXPECT_EQ(Frame(tile), before);
+  Frame(many);
+  EXPECT_EQ(Frame(tile), before);
+}
+
+}  // namespace
