@@ -15,7 +15,6 @@
 #include "table_client/salon_app.h"
 #include "table_framework/chat_part.h"
 #include "table_framework/framework_messages.h"
-#include "table_framework/wire.h"
 
 namespace {
 
@@ -99,18 +98,7 @@ void CLinkMessage_FriendHint::Execute(HWND, CPtbPokeSalonImp* table) const {
   if (CLinkSalonImp* t = LinkTable(table)) t->OnFriendHint(*this);
 }
 void CLinkMessage_Result::Execute(HWND, CPtbPokeSalonImp* table) const {
-  // The seat display reads the body as it came (in network order).
-  uint8_t wire[kSize] = {};
-  for (int i = 0; i < 6; ++i) {
-    wire::PutU16(wire, size_t(2 * i), unused0[i]);
-    wire::PutI16(wire, size_t(12 + 2 * i), left[i]);
-    wire::PutI32(wire, size_t(24 + 4 * i), hand_score[i]);
-    wire::PutI32(wire, size_t(48 + 4 * i), total_score[i]);
-    wire::PutI32(wire, size_t(72 + 4 * i), won[i]);
-    wire::PutI32(wire, size_t(96 + 4 * i), lost[i]);
-    wire::PutI32(wire, size_t(120 + 4 * i), drawn[i]);
-  }
-  if (table) table->ShowResult(wire);
+  if (CLinkSalonImp* t = LinkTable(table)) t->ShowResult(this);
 }
 void CLinkMessage_ReadyStates::Execute(HWND, CPtbPokeSalonImp* table) const {
   if (CLinkSalonImp* t = LinkTable(table)) t->OnReadyStates(*this);
@@ -235,18 +223,10 @@ int CLinkSalonImp::BoardLocationOfSeat(int16_t seat) {
   return L;
 }
 
-void CLinkSalonImp::SetSeatText(int location, const std::string& text) {
+void CLinkSalonImp::SetSeatText(int16_t location, const std::string& text) {
   if (location < 0 || location >= kMaxLocations) return;
   m_strSeatText[location] = text;
   RedrawSeatText(location);
-}
-
-void CLinkSalonImp::SetSeatReady(int16_t seat) {
-  if (seat < 0 || seat >= GetTableModeGlobals().seatCount) return;
-  const int16_t L = GetLocFromSeatNo(seat);
-  if (L < 0 || L >= kMaxLocations) return;
-  m_bSeatReady[L] = 1;
-  RedrawSeatText(L);
 }
 
 // ---- Readiness -------------------------------------------------------------------------------
@@ -399,7 +379,7 @@ void CLinkSalonImp::OnPair(const CLinkMessage_Pair& m) {
   if (L == 0) {
     if (!IsPlayer()) SetSeatText(0, Format(kLeftAndPairs, m.ReportedLeftNum(), m_pBoards[0].GetMatchNum()));
   } else {
-    SetSeatText(L, Format(kLeft, m.ReportedLeftNum()));
+    SetSeatText(static_cast<int16_t>(L), Format(kLeft, m.ReportedLeftNum()));
   }
 }
 
@@ -519,7 +499,7 @@ bool CLinkSalonImp::OnResume(const uint8_t* body, size_t length) {
     board.Update();
     if (!FindPersonBySeat(s, kPersonStatusPlaying)) continue;
     if (L == 0) SetSeatText(0, Format(kLeftAndPairs, c, m_pBoards[0].GetMatchNum()));
-    else SetSeatText(L, Format(kLeft, c));
+    else SetSeatText(static_cast<int16_t>(L), Format(kLeft, c));
   }
   if (BoardCount() > 0) m_pBoards[0].SetSystemHelpNum(fixed.system_helps);
   m_nFriendHelps = fixed.help_requests;

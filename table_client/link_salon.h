@@ -204,7 +204,7 @@ class CLinkSalonImp : public CPtbPokeSalonImp, public MapDialogHost, public Styl
     m_nMoveNo = 0;
   }
   // Status text of a location, drawn at once.
-  void SetSeatText(int location, const std::string& text);
+  void SetSeatText(int16_t location, const std::string& text);
   // The location of a seat from the network, -1 when the seat is outside the table, holds no
   // player or its location has no board.
   int BoardLocationOfSeat(int16_t seat);
@@ -219,9 +219,11 @@ class CLinkSalonImp : public CPtbPokeSalonImp, public MapDialogHost, public Styl
   void ChangeStyle(int16_t style) override;
   void ShowStyleDialog();
   CMapInfoDlg* GetMapDialog() const { return m_pMapDlg.get(); }
-  // The seat display (seat_display.cpp): a location's texts and the clock, drawn at once.
-  void RedrawSeatText(int location);
+  // The seat display (seat_display.cpp): a location's texts and the clock, drawn at once,
+  // and the end of a hand (640, in host order).
+  void RedrawSeatText(int16_t location);
   void DrawClock();
+  void ShowResult(const CLinkMessage_Result* result);
 
   // ---- Members ----
   CMjShowBoardImp* m_pAvatarShowBoard = nullptr;

@@ -38,7 +38,6 @@ class TestLinkSalon : public CLinkSalonImp {
     chatColours.push_back(style.colour);
   }
   void PlaySound(const char* name) override { sounds.push_back(name); }
-  void ShowResult(const uint8_t* body) override { results.emplace_back(body, body + CLinkMessage_Result::kSize); }
   void SendMapChoice(int32_t map) override {
     mapChoices.push_back(map);
     CLinkSalonImp::SendMapChoice(map);
@@ -47,7 +46,6 @@ class TestLinkSalon : public CLinkSalonImp {
   std::vector<std::string> ends, timed, chat, sounds;
   std::vector<uint32_t> chatColours;
   std::vector<int32_t> mapChoices;
-  std::vector<std::vector<uint8_t>> results;
 
  protected:
   std::string ProgramFolder() const override { return platform::ToWindowsPath(GameFolder()); }

@@ -101,6 +101,12 @@ TEST_F(HandFrames, EveryFrameAsksForExactlyOneMoreAndIgnoredGameMessagesChangeNo
   EXPECT_TRUE(Send(612, Body({0, 1, 0, 0})));
   EXPECT_EQ(BoardAt(1).Count("ClearNodes"), 0);
   EXPECT_EQ(socket_.pending, 32u);
+  // The result ends the hand.
+  table_->m_bHandRunning = 1;
+  EXPECT_TRUE(Send(640, std::vector<uint8_t>(143, 0)));
+  EXPECT_EQ(table_->m_bHandRunning, 1);
+  EXPECT_TRUE(Send(640, std::vector<uint8_t>(144, 0)));
+  EXPECT_EQ(table_->m_bHandRunning, 0);
 }
 
 // ---- Seats from the network ----------------------------------------------------------------------

@@ -247,10 +247,10 @@ TEST_F(HandEndToEnd, AWholeHandFromTheStartToTheRankingOnEveryBoard) {
 
   // The rest of the hand, the computer taking its time.
   int moves = 1;
-  while (table_->results.empty()) {
+  while (table_->m_bHandRunning) {
     ASSERT_TRUE(PlayOnePair()) << "stuck after " << moves << " moves";
     ++moves;
-    ASSERT_TRUE(Until([&] { return table_->m_PendingMoves.empty() || !table_->results.empty(); }))
+    ASSERT_TRUE(Until([&] { return table_->m_PendingMoves.empty() || !table_->m_bHandRunning; }))
         << "move " << moves << " never acknowledged";
     peer_->AdvanceClock(250);
     if (moves == 20) Snapshot("hand_running.png");
@@ -260,10 +260,10 @@ TEST_F(HandEndToEnd, AWholeHandFromTheStartToTheRankingOnEveryBoard) {
   // The computer's pairs cleared its board here, and its count of tiles is shown.
   EXPECT_GT(BoardAt(1).Count("ClearNodes"), 0);
   EXPECT_EQ(table_->m_strSeatText[1].rfind("剩余:", 0), 0u);
-  ASSERT_EQ(table_->results.size(), 1u);
-  const auto& r = table_->results[0];
-  EXPECT_EQ(wire::GetU16(r.data(), 12), 0);             // seat 0: no tiles left
-  EXPECT_GT(int16_t(wire::GetU16(r.data(), 14)), 0);   // seat 1: some
+  // The result ended the hand: the own board takes no more input.
+  EXPECT_EQ(peer_->Count("sent 1 code=640"), 1);
+  ASSERT_FALSE(BoardAt(0).calls.empty());
+  EXPECT_EQ(BoardAt(0).calls.back().name, "GameOver");
   EXPECT_EQ(peer_->Count("violation"), 0);
   // The next hand may be started.
   ASSERT_TRUE(Until([&] { return table_->m_Buttons.IsButtonEnabled(5); })) << "no 601 after the hand";
