@@ -68,10 +68,7 @@ void CMyLinkTable::OnBoardEvent(UINT controlId, DISPID id, const DISPPARAMS* par
 
 void CMyLinkTable::OnTimer(UINT_PTR id) {
   if (id == kHandClockTimer) {
-    if (!m_pTable) return;
-    ++m_pTable->m_nClock;
-    m_pTable->DrawClock();
-    if (m_pTable->m_nClock >= kHandClockLimit) ::KillTimer(m_hWnd, kHandClockTimer);
+    if (m_pTable) m_pTable->TickClock();
     return;
   }
   if (id == kArrangeWaitTimer) {

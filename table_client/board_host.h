@@ -27,7 +27,6 @@ constexpr UINT WM_SHOW_BUTTON_FIRST = WM_USER + 201;
 constexpr UINT_PTR kHandClockTimer = 260;
 constexpr UINT_PTR kPopupTimerFirst = 270;
 constexpr UINT_PTR kPopupTimerLast = 275;
-constexpr int16_t kHandClockLimit = 600;
 // The re-arrangement's answer is awaited as long as its wait notice lives.
 constexpr UINT_PTR kArrangeWaitTimer = 261;
 

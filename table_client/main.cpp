@@ -4,6 +4,10 @@
 // snapshots/table.png beside the program). TORVANE_SCREEN=<width>x<height> sets the screen
 // the table is laid out for (1024x768 by default). TORVANE_VIRTUAL_CLOCK=1 keeps the window
 // system's virtual clock (end-to-end tests: timers fall due as soon as the table is idle).
+// The display library (and SDL2 with everything it brings) is loaded when the table is first
+// shown, so that a start by the lobby answers quickly.
+#include <dlfcn.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -18,6 +22,19 @@
 
 namespace {
 
+// The display library's entry points, loaded once; null when it cannot be loaded (the table
+// then runs headless and says why).
+const platform::display::DisplayEntryPoints* Display() {
+  static const platform::display::DisplayEntryPoints* const entries = [] {
+    using Get = const platform::display::DisplayEntryPoints* (*)();
+    void* lib = dlopen("libplatform_display.so", RTLD_NOW | RTLD_GLOBAL);
+    Get get = lib ? reinterpret_cast<Get>(dlsym(lib, "TorvaneDisplayEntryPoints")) : nullptr;
+    if (!get) std::fprintf(stderr, "Torvane: no display library (%s); the table runs headless\n", dlerror());
+    return get ? get() : nullptr;
+  }();
+  return entries;
+}
+
 constexpr UINT_PTR kSnapshotTimer = 0x7A11;
 constexpr UINT kSnapshotMs = 5000;
 
@@ -30,11 +47,12 @@ void CALLBACK WriteSnapshot(HWND frame, UINT, UINT_PTR, DWORD) {
   const std::string path = SnapshotPath();
   std::error_code ec;
   std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
-  if (platform::display::SnapshotWindowToPNG(frame, path)) platform::Trace("table snapshot written to %s", path.c_str());
+  if (Display() && Display()->snapshotWindowToPNG(frame, path)) platform::Trace("table snapshot written to %s", path.c_str());
 }
 
+// The first showing starts the display when there is one; without one, snapshots.
 void OnTableShown(HWND frame) {
-  if (platform::display::DisplayRunning()) return;
+  if (Display() && (Display()->displayRunning() || Display()->startDisplay())) return;
   WriteSnapshot(frame, 0, 0, 0);
   SetTimer(frame, kSnapshotTimer, kSnapshotMs, WriteSnapshot);
 }
@@ -56,10 +74,6 @@ int main(int argc, char** argv) {
   const char* virtualClock = std::getenv("TORVANE_VIRTUAL_CLOCK");
   platform::win::SetRealTimeClock(!(virtualClock && std::string(virtualClock) == "1"));
   ApplyScreenSetting();
-  // A start by COM shows the table; registration and a start by hand show nothing.
-  bool comStart = false;
-  for (int i = 1; i < argc; ++i) comStart = comStart || IsComStart(argv[i]);
-  if (comStart) platform::display::StartDisplay();
   SetTableShownHook(OnTableShown);
   return platform::win::AfxWinMain(argc, argv);
 }

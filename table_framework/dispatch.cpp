@@ -165,6 +165,7 @@ BOOL CPtbPokeSalonImp::DispatchFrameworkMessage(int16_t type, int32_t frameLengt
       uint16_t offset = 0;
       if (!IsPersonFamilyCode(code, &offset)) return FALSE;
       if (offset == kPersonListOffset || offset == kAvatarListOffset) StopRetryTimers();
+      if (offset == kAvatarListOffset) OnAvatarList(body, bodyLength);
       HandlePersonMessage(code, frameLength, body, eventLength);
       break;
     }

@@ -9,6 +9,7 @@
 CPtbPokeSalonImp::CPtbPokeSalonImp() {
   ResetTableSessionState();
   m_ActionManager.SetOwnerTable(this);
+  m_AvactManager.SetOwnerTable(this);
 }
 
 CPtbPokeSalonImp::~CPtbPokeSalonImp() {

@@ -14,6 +14,7 @@
 
 #include "platform/win/handles.h"
 #include "table_framework/action_manager.h"
+#include "table_framework/avatar_manager.h"
 #include "table_framework/chat_messages.h"
 #include "table_framework/connection_settings.h"
 #include "table_framework/framework_messages.h"
@@ -129,8 +130,14 @@ class CPtbPokeSalonImp : public VRoomImp {
                                    int32_t /*eventLength*/) {}
   // A received magic action (3040): the action manager's pop-up and chat line.
   virtual void HandleMagicAction(const uint8_t* body, size_t length);
-  // After the login answer has set the session values: the avatar items of the persons.
-  virtual void OnSessionStarted(const SessionStartMessage& /*login*/) {}
+  // After the login answer has set the session values: the avatar items of the persons
+  // (a default one for each who has none), then every item shown at its seat. A game that
+  // replaces it calls it too.
+  virtual void OnSessionStarted(const SessionStartMessage& login);
+  // An avatar list (3110 + 50k, the body without its trailer) for the avatar manager.
+  virtual void OnAvatarList(const uint8_t* body, size_t length);
+  // One person's avatar item at a seat (the server's seat number of the person record).
+  virtual void ShowAvatars(int16_t /*seat*/, CAvact_Adv_Item* /*item*/) {}
   // A person's state at the table (3002).
   virtual void OnEnterState(const EnterStateMessage& m);
 
@@ -243,6 +250,8 @@ class CPtbPokeSalonImp : public VRoomImp {
   HBITMAP m_hDialogBitmap = nullptr;
   // The catalogue of magic actions; the game sets its root path and loads it at set-up.
   CAction_Manager m_ActionManager;
+  // The avatar items of the persons; the game sets its root path and loads its configuration.
+  CAvact_Manager m_AvactManager;
   // The two magic-action dialogs, created once each by the window side, which also sets the
   // operation that deletes them with the table.
   CActionSelectDlg* m_pActionSelectDlg = nullptr;

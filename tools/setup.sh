@@ -10,6 +10,7 @@ packages=(
   fonts-noto-cjk fonts-liberation2 fonts-dejavu-core
   python3
   xvfb xauth xdotool
+  afl++
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -12,6 +12,19 @@
 #include "platform/win/edit_control.h"
 #include "platform/win/list_box.h"
 
+namespace platform::win::detail {
+// The text of a row of a list or combo box by its length and text messages; empty for a row
+// outside the list.
+inline std::string ControlRowText(HWND h, UINT lengthMsg, UINT textMsg, int row) {
+  LRESULT n = ::SendMessageA(h, lengthMsg, static_cast<WPARAM>(row), 0);
+  if (n < 0) return {};
+  std::string s(static_cast<size_t>(n) + 1, '\0');
+  ::SendMessageA(h, textMsg, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(s.data()));
+  s.resize(static_cast<size_t>(n));
+  return s;
+}
+}  // namespace platform::win::detail
+
 class CButton : public CWnd {
  public:
   int GetCheck() const { return static_cast<int>(::SendMessageA(m_hWnd, BM_GETCHECK, 0, 0)); }
@@ -31,12 +44,7 @@ class CListBox : public CWnd {
   int SetCurSel(int row) { return static_cast<int>(SendMessage(LB_SETCURSEL, static_cast<WPARAM>(row), 0)); }
   void ResetContent() { SendMessage(LB_RESETCONTENT, 0, 0); }
   std::string GetText(int row) const {
-    LRESULT n = ::SendMessageA(m_hWnd, LB_GETTEXTLEN, static_cast<WPARAM>(row), 0);
-    if (n < 0) return {};
-    std::string s(static_cast<size_t>(n) + 1, '\0');
-    ::SendMessageA(m_hWnd, LB_GETTEXT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(s.data()));
-    s.resize(static_cast<size_t>(n));
-    return s;
+    return platform::win::detail::ControlRowText(m_hWnd, LB_GETTEXTLEN, LB_GETTEXT, row);
   }
 };
 
@@ -54,12 +62,7 @@ class CComboBox : public CWnd {
     return static_cast<int>(SendMessage(CB_SETITEMDATA, static_cast<WPARAM>(row), static_cast<LPARAM>(data)));
   }
   std::string GetLBText(int row) const {
-    LRESULT n = ::SendMessageA(m_hWnd, CB_GETLBTEXTLEN, static_cast<WPARAM>(row), 0);
-    if (n < 0) return {};
-    std::string s(static_cast<size_t>(n) + 1, '\0');
-    ::SendMessageA(m_hWnd, CB_GETLBTEXT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(s.data()));
-    s.resize(static_cast<size_t>(n));
-    return s;
+    return platform::win::detail::ControlRowText(m_hWnd, CB_GETLBTEXTLEN, CB_GETLBTEXT, row);
   }
   BOOL GetDroppedState() const { return ::SendMessageA(m_hWnd, CB_GETDROPPEDSTATE, 0, 0) != 0; }
   void ShowDropDown(BOOL show = TRUE) { SendMessage(CB_SHOWDROPDOWN, static_cast<WPARAM>(show), 0); }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/win/control_parts.h"
+
 namespace {
 
 constexpr char kObjectProp[] = "TorvaneCWnd";
@@ -115,11 +117,7 @@ HWND CWnd::UnsubclassWindow() {
 
 BOOL CWnd::DestroyWindow() { return m_hWnd ? ::DestroyWindow(m_hWnd) : FALSE; }
 
-std::string CWnd::GetWindowText() const {
-  std::string s(static_cast<size_t>(std::max(0, ::GetWindowTextLengthA(m_hWnd))) + 1, '\0');
-  s.resize(static_cast<size_t>(::GetWindowTextA(m_hWnd, s.data(), static_cast<int>(s.size()))));
-  return s;
-}
+std::string CWnd::GetWindowText() const { return platform::win::detail::WindowText(m_hWnd); }
 
 void CWnd::CenterWindow(HWND alternateOwner) {
   RECT r, area;

@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <string>
-#include <vector>
 
+#include "platform/win/control_parts.h"
 #include "platform/win/dialog.h"
 #include "platform/win/gdi.h"
 #include "platform/win/internal.h"
+
+using namespace platform::win::detail;
 
 namespace {
 
@@ -17,14 +19,7 @@ constexpr char kDropOwner[] = "TorvaneComboOwner";
 constexpr char kDropClass[] = "ComboLBox";
 constexpr int kArrowWidth = 16;
 
-struct Item {
-  std::string text;
-  LPARAM data = 0;
-};
-
-struct ComboData {
-  std::vector<Item> items;
-  int sel = -1;
+struct ComboData : ControlStrings {
   int droppedHeight = 0;  // the template's height: face and list together
   bool sized = false;
   HWND drop = nullptr;    // the dropped list while open
@@ -32,27 +27,6 @@ struct ComboData {
 };
 
 ComboData* Data(HWND h) { return static_cast<ComboData*>(GetPropA(h, kComboData)); }
-int Count(const ComboData& d) { return static_cast<int>(d.items.size()); }
-
-HFONT ControlFont(HWND h) {
-  HFONT f = reinterpret_cast<HFONT>(SendMessageA(h, WM_GETFONT, 0, 0));
-  return f ? f : static_cast<HFONT>(GetStockObject(SYSTEM_FONT));
-}
-
-int RowHeight(HWND h) {
-  HDC dc = GetDC(h);
-  HGDIOBJ old = SelectObject(dc, ControlFont(h));
-  TEXTMETRICA tm{};
-  GetTextMetricsA(dc, &tm);
-  SelectObject(dc, old);
-  ReleaseDC(h, dc);
-  return std::max<LONG>(1, tm.tmHeight);
-}
-
-void Notify(HWND h, WORD code) {
-  if (HWND parent = GetParent(h))
-    SendMessageA(parent, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(GetDlgCtrlID(h)), code), reinterpret_cast<LPARAM>(h));
-}
 
 // The face is as high as a row and its margins; the rest of the template's height is the list's.
 void SizeFace(HWND h, ComboData& d) {
@@ -62,19 +36,20 @@ void SizeFace(HWND h, ComboData& d) {
     d.droppedHeight = r.bottom - r.top;
     d.sized = true;
   }
-  SetWindowPos(h, nullptr, 0, 0, r.right - r.left, RowHeight(h) + 6, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  SetWindowPos(h, nullptr, 0, 0, r.right - r.left, ControlRowHeight(h) + 6,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void SetSelection(HWND h, ComboData& d, int row) {
-  d.sel = row >= 0 && row < Count(d) ? row : -1;
+  d.sel = row >= 0 && row < d.Count() ? row : -1;
   DefWindowProcA(h, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(d.sel >= 0 ? d.items[size_t(d.sel)].text.c_str() : ""));
   InvalidateRect(h, nullptr, TRUE);
 }
 
 void UserSelect(HWND h, ComboData& d, int row) {
-  if (row < 0 || row >= Count(d) || row == d.sel) return;
+  if (row < 0 || row >= d.Count() || row == d.sel) return;
   SetSelection(h, d, row);
-  Notify(h, CBN_SELCHANGE);
+  NotifyParent(h, CBN_SELCHANGE);
 }
 
 void CloseDrop(HWND h, ComboData& d) {
@@ -84,14 +59,14 @@ void CloseDrop(HWND h, ComboData& d) {
   if (GetCapture() == drop) ReleaseCapture();
   DestroyWindow(drop);
   InvalidateRect(h, nullptr, TRUE);
-  Notify(h, CBN_CLOSEUP);
+  NotifyParent(h, CBN_CLOSEUP);
 }
 
 LRESULT CALLBACK DropProc(HWND w, UINT msg, WPARAM wParam, LPARAM lParam);
 
 void OpenDrop(HWND h, ComboData& d) {
   if (d.drop) return;
-  Notify(h, CBN_DROPDOWN);
+  NotifyParent(h, CBN_DROPDOWN);
   static bool registered = false;
   if (!registered) {
     WNDCLASSA wc{};
@@ -103,9 +78,9 @@ void OpenDrop(HWND h, ComboData& d) {
   }
   RECT r;
   GetWindowRect(h, &r);
-  const int row = RowHeight(h);
+  const int row = ControlRowHeight(h);
   const int room = std::max(row, d.droppedHeight - (r.bottom - r.top) - 2);
-  const int rows = std::max(1, std::min(Count(d), room / row));
+  const int rows = std::max(1, std::min(d.Count(), room / row));
   HWND top = h;
   while (GetWindowLongA(top, GWL_STYLE) & WS_CHILD) top = GetParent(top);
   d.drop = CreateWindowExA(WS_EX_TOPMOST, kDropClass, "", WS_POPUP | WS_BORDER, r.left, r.bottom, r.right - r.left,
@@ -122,8 +97,8 @@ int DropRowAt(HWND w, HWND combo, const ComboData& d, POINT p) {
   GetClientRect(w, &rc);
   InflateRect(&rc, -1, -1);
   if (!PtInRect(&rc, p)) return -1;
-  int row = static_cast<int>((p.y - rc.top) / RowHeight(combo));
-  return row < Count(d) ? row : -1;
+  int row = static_cast<int>((p.y - rc.top) / ControlRowHeight(combo));
+  return row < d.Count() ? row : -1;
 }
 
 void PaintDrop(HWND w, HDC dc, HWND combo, const ComboData& d) {
@@ -131,18 +106,13 @@ void PaintDrop(HWND w, HDC dc, HWND combo, const ComboData& d) {
   GetClientRect(w, &rc);
   FillRect(dc, &rc, GetSysColorBrush(COLOR_WINDOW));
   FrameRect(dc, &rc, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
-  const int height = RowHeight(combo);
+  const int height = ControlRowHeight(combo);
   HGDIOBJ old = SelectObject(dc, ControlFont(combo));
   SetBkMode(dc, TRANSPARENT);
-  for (int row = 0; row < Count(d); ++row) {
+  for (int row = 0; row < d.Count(); ++row) {
     RECT r{1, 1 + row * height, rc.right - 1, 1 + (row + 1) * height};
     if (r.top >= rc.bottom - 1) break;
-    const bool hot = row == d.hot;
-    if (hot) FillRect(dc, &r, GetSysColorBrush(COLOR_HIGHLIGHT));
-    SetTextColor(dc, GetSysColor(hot ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
-    RECT text = r;
-    text.left += 2;
-    DrawTextA(dc, d.items[size_t(row)].text.c_str(), -1, &text, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    DrawListRow(dc, r, d.items[size_t(row)].text, row == d.hot, true);
   }
   SelectObject(dc, old);
 }
@@ -180,13 +150,8 @@ LRESULT CALLBACK DropProc(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_ERASEBKGND:
       return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(w, &ps);
-      if (dc) PaintDrop(w, dc, combo, *d);
-      EndPaint(w, &ps);
-      return 0;
-    }
+    case WM_PAINT:
+      return PaintControl(w, [&](HDC dc) { PaintDrop(w, dc, combo, *d); });
     default:
       return DefWindowProcA(w, msg, wParam, lParam);
   }
@@ -220,12 +185,7 @@ void PaintFace(HWND h, HDC dc, const ComboData& d) {
 namespace platform::win::detail {
 
 LRESULT CALLBACK ComboBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
-  ComboData* d = Data(h);
-  if (!d && msg != WM_NCDESTROY) {
-    d = new ComboData;
-    SetPropA(h, kComboData, d);
-  }
-  auto valid = [&](WPARAM i) { return static_cast<int>(i) >= 0 && static_cast<int>(i) < Count(*d); };
+  ComboData* d = ControlState<ComboData>(h, kComboData, msg);
   switch (msg) {
     case WM_CREATE:
       SizeFace(h, *d);
@@ -239,21 +199,16 @@ LRESULT CALLBACK ComboBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       return DLGC_WANTARROWS;
     case CB_ADDSTRING:
     case CB_INSERTSTRING: {
-      if (Count(*d) >= platform::win::kComboBoxMaxItems) return CB_ERRSPACE;
-      int at = msg == CB_ADDSTRING ? Count(*d) : static_cast<int>(wParam);
-      if (at < 0 || at > Count(*d)) at = Count(*d);
+      if (d->Count() >= platform::win::kComboBoxMaxItems) return CB_ERRSPACE;
       const char* text = reinterpret_cast<const char*>(lParam);
-      d->items.insert(d->items.begin() + at, Item{text ? text : "", 0});
-      if (d->sel >= at) ++d->sel;
-      return at;
+      return d->Insert(msg == CB_ADDSTRING ? -1 : static_cast<int>(wParam), text ? text : "");
     }
     case CB_DELETESTRING: {
-      if (!valid(wParam)) return CB_ERR;
-      int at = static_cast<int>(wParam);
-      d->items.erase(d->items.begin() + at);
-      if (d->sel == at) SetSelection(h, *d, -1);
-      else if (d->sel > at) --d->sel;
-      return Count(*d);
+      if (!d->Valid(wParam)) return CB_ERR;
+      const bool wasSelected = d->sel == static_cast<int>(wParam);
+      d->Erase(static_cast<int>(wParam));
+      if (wasSelected) SetSelection(h, *d, -1);
+      return d->Count();
     }
     case CB_RESETCONTENT:
       CloseDrop(h, *d);
@@ -261,27 +216,20 @@ LRESULT CALLBACK ComboBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       SetSelection(h, *d, -1);
       return 0;
     case CB_GETCOUNT:
-      return Count(*d);
+      return d->Count();
     case CB_GETCURSEL:
       return d->sel;
     case CB_SETCURSEL:
       SetSelection(h, *d, static_cast<int>(wParam));
-      return valid(wParam) ? static_cast<LRESULT>(wParam) : CB_ERR;
+      return d->Valid(wParam) ? static_cast<LRESULT>(wParam) : CB_ERR;
     case CB_GETLBTEXTLEN:
-      return valid(wParam) ? static_cast<LRESULT>(d->items[wParam].text.size()) : CB_ERR;
-    case CB_GETLBTEXT: {
-      if (!valid(wParam)) return CB_ERR;
-      const std::string& s = d->items[wParam].text;
-      if (char* out = reinterpret_cast<char*>(lParam)) {
-        std::copy(s.begin(), s.end(), out);
-        out[s.size()] = 0;
-      }
-      return static_cast<LRESULT>(s.size());
-    }
+      return d->Valid(wParam) ? static_cast<LRESULT>(d->items[wParam].text.size()) : CB_ERR;
+    case CB_GETLBTEXT:
+      return d->Valid(wParam) ? d->CopyText(wParam, reinterpret_cast<char*>(lParam)) : CB_ERR;
     case CB_GETITEMDATA:
-      return valid(wParam) ? d->items[wParam].data : CB_ERR;
+      return d->Valid(wParam) ? d->items[wParam].data : CB_ERR;
     case CB_SETITEMDATA:
-      if (!valid(wParam)) return CB_ERR;
+      if (!d->Valid(wParam)) return CB_ERR;
       d->items[wParam].data = lParam;
       return 1;
     case CB_SHOWDROPDOWN:
@@ -306,30 +254,20 @@ LRESULT CALLBACK ComboBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_ENABLE:
     case WM_SIZE:
     case WM_SETFOCUS:
-      InvalidateRect(h, nullptr, TRUE);
-      return 0;
     case WM_KILLFOCUS:
       InvalidateRect(h, nullptr, TRUE);
       return 0;
     case WM_ERASEBKGND:
       return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(h, &ps);
-      if (dc && IsWindow(h)) PaintFace(h, dc, *d);
-      EndPaint(h, &ps);
-      return 0;
-    }
+    case WM_PAINT:
+      return PaintControl(h, [&](HDC dc) { PaintFace(h, dc, *d); });
     case WM_NCDESTROY:
-      if (d) {
-        if (d->drop) {
-          HWND drop = d->drop;
-          d->drop = nullptr;
-          DestroyWindow(drop);
-        }
-        delete d;
+      if (d && d->drop) {
+        HWND drop = d->drop;
+        d->drop = nullptr;
+        DestroyWindow(drop);
       }
-      RemovePropA(h, kComboData);
+      FreeControlState(h, kComboData, d);
       return 0;
     default:
       return DefWindowProcA(h, msg, wParam, lParam);

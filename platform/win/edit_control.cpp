@@ -7,9 +7,12 @@
 #include <vector>
 
 #include "platform/base/text.h"
+#include "platform/win/control_parts.h"
 #include "platform/win/dialog.h"
 #include "platform/win/gdi.h"
 #include "platform/win/internal.h"
+
+using namespace platform::win::detail;
 
 namespace {
 
@@ -20,33 +23,19 @@ struct EditData {
   int lead = -1;  // the first byte of a double-byte character still waiting for its second
 };
 
-EditData* Data(HWND h) { return static_cast<EditData*>(GetPropA(h, kEditData)); }
 DWORD Style(HWND h) { return static_cast<DWORD>(GetWindowLongA(h, GWL_STYLE)); }
-
-std::string Text(HWND h) {
-  int n = GetWindowTextLengthA(h);
-  std::string s(static_cast<size_t>(n) + 1, '\0');
-  GetWindowTextA(h, s.data(), n + 1);
-  s.resize(static_cast<size_t>(n));
-  return s;
-}
-
-void Notify(HWND h, WORD code) {
-  if (HWND parent = GetParent(h))
-    SendMessageA(parent, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(GetDlgCtrlID(h)), code), reinterpret_cast<LPARAM>(h));
-}
 
 void SetText(HWND h, const std::string& s) {
   DefWindowProcA(h, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(s.c_str()));
   InvalidateRect(h, nullptr, TRUE);
-  Notify(h, EN_CHANGE);
+  NotifyParent(h, EN_CHANGE);
 }
 
 // Appends typed bytes when they fit the limit.
 void Type(HWND h, EditData& d, const std::string& bytes) {
-  std::string s = Text(h);
+  std::string s = WindowText(h);
   if (static_cast<LRESULT>(s.size() + bytes.size()) > d.limit) {
-    Notify(h, EN_MAXTEXT);
+    NotifyParent(h, EN_MAXTEXT);
     return;
   }
   SetText(h, s + bytes);
@@ -54,7 +43,7 @@ void Type(HWND h, EditData& d, const std::string& bytes) {
 
 // Removes the last character (a line break counts as one).
 void Backspace(HWND h) {
-  std::string s = Text(h);
+  std::string s = WindowText(h);
   if (s.empty()) return;
   size_t i = 0, last = 0;
   while (i < s.size()) {
@@ -75,11 +64,10 @@ void Paint(HWND h, HDC dc) {
   if (Style(h) & WS_BORDER) FrameRect(dc, &rc, GetSysColorBrush(COLOR_BTNSHADOW));
   RECT area = rc;
   InflateRect(&area, -2, -1);
-  HFONT font = reinterpret_cast<HFONT>(SendMessageA(h, WM_GETFONT, 0, 0));
-  HGDIOBJ old = SelectObject(dc, font ? font : static_cast<HFONT>(GetStockObject(SYSTEM_FONT)));
+  HGDIOBJ old = SelectObject(dc, ControlFont(h));
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, GetSysColor(IsWindowEnabled(h) ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT));
-  std::string s = Text(h);
+  std::string s = WindowText(h);
   if (Style(h) & ES_PASSWORD) s.assign(s.size(), '*');
   if (Style(h) & ES_MULTILINE) {
     // The end stays in view: of a text taller than the area, the shortest tail (from a
@@ -114,11 +102,7 @@ void Paint(HWND h, HDC dc) {
 namespace platform::win::detail {
 
 LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
-  EditData* d = Data(h);
-  if (!d && msg != WM_NCDESTROY) {
-    d = new EditData;
-    SetPropA(h, kEditData, d);
-  }
+  EditData* d = ControlState<EditData>(h, kEditData, msg);
   switch (msg) {
     case WM_GETDLGCODE: {
       LRESULT code = DLGC_HASSETSEL | DLGC_WANTCHARS | DLGC_WANTARROWS;
@@ -165,16 +149,10 @@ LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_ERASEBKGND:
       return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(h, &ps);
-      if (dc && IsWindow(h)) Paint(h, dc);
-      EndPaint(h, &ps);
-      return 0;
-    }
+    case WM_PAINT:
+      return PaintControl(h, [&](HDC dc) { Paint(h, dc); });
     case WM_NCDESTROY:
-      delete d;
-      RemovePropA(h, kEditData);
+      FreeControlState(h, kEditData, d);
       return 0;
     default:
       return DefWindowProcA(h, msg, wParam, lParam);

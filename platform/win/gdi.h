@@ -160,6 +160,15 @@ PLATFORM_API HANDLE LoadImageA(HINSTANCE inst, LPCSTR name, UINT type, int cx, i
 // The dotted focus rectangle: every other pixel of the rectangle's edge inverted, so a second
 // call with the same rectangle takes it away again.
 PLATFORM_API BOOL DrawFocusRect(HDC dc, const RECT* rect);
+// A brush that repeats a bitmap from the DC's origin (FillRect); it keeps its own copy of the
+// pixels, so the bitmap may go first. Null for a bitmap without decodable pixels.
+PLATFORM_API HBRUSH CreatePatternBrush(HBITMAP bitmap);
+// Draws an icon (an icon file whose first image is 32 bits a pixel with alpha, blended over what
+// is there; or a BMP picture whose black is transparent) at (x, y), cx x cy (0: its own size);
+// step, brush and flags are not honoured.
+constexpr UINT DI_MASK = 0x1, DI_IMAGE = 0x2, DI_NORMAL = 0x3;
+PLATFORM_API BOOL DrawIconEx(HDC dc, int x, int y, HICON icon, int cx, int cy, UINT step, HBRUSH flickerFree,
+                             UINT flags);
 
 namespace platform::win {
 
@@ -193,14 +202,6 @@ PLATFORM_API void MarkDcChanged(HDC dc);
 
 }  // namespace platform::win
 
-// Pattern brushes: FillRect tiles the bitmap's pixels from the target's origin. The brush keeps
-// its own copy of the pixels (BMP bitmaps are decoded here).
-PLATFORM_API HBRUSH CreatePatternBrush(HBITMAP bitmap);
-// Draws an icon whose picture is a BMP (black is transparent), stretched to cx x cy (0: its own
-// size). The step, the flicker-free brush and the flags are not honoured.
-constexpr UINT DI_MASK = 0x1, DI_IMAGE = 0x2, DI_NORMAL = 0x3;
-PLATFORM_API BOOL DrawIconEx(HDC dc, int x, int y, HICON icon, int cx, int cy, UINT step, HBRUSH flickerFree,
-                             UINT flags);
 // The class library's 3-D rectangle: top and left edges in one colour, bottom and right in the
 // other, one pixel wide.
 inline void Draw3dRect(HDC dc, int x, int y, int cx, int cy, COLORREF topLeft, COLORREF bottomRight) {

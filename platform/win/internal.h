@@ -9,6 +9,7 @@
 
 #include "platform/base/text.h"
 #include "platform/win/gdi.h"
+#include "platform/win/module.h"
 #include "platform/win/surface.h"
 #include "platform/win/window.h"
 
@@ -92,6 +93,9 @@ void ResetTimersAndQueue();
 void ResetInput();
 void ResetGdi();
 void ResetModuleApps();
+// When `p` lies inside the data of a loaded resource: true, and the bytes from `p` to the
+// end of that resource in `left`. Memory that is no resource answers false.
+bool ResourceBytesFrom(const void* p, size_t* left);
 void ResetDialogs();
 void DestroyAllWindows();
 void EnsureStandardClasses();
@@ -124,5 +128,16 @@ void SendNcCalcSize(HWND hwnd, WINDOWPOS* pos);
 
 // Cursors and icons (GDI handle table).
 HICON MakeCursorObject(HINSTANCE module, int resId, const std::string& name, const std::string& bytes, bool shared);
+
+// Pens, pixel bitmaps and regions (gdi.cpp and gdi_shapes.cpp). A pixel bitmap hands out its
+// pixels, which live as long as the bitmap. SelectedPen is false for the null pen.
+HBITMAP MakePixelBitmap(int width, int height, uint32_t fill, uint32_t** bits);
+HPEN MakePen(COLORREF color, int width, bool none);
+bool SelectedPen(HDC dc, COLORREF* color, int* width);
+BOOL DeleteRegionObject(HGDIOBJ obj);  // FALSE for anything that is not a region
+DWORD RegionObjectType(HGDIOBJ obj);   // OBJ_REGION for a region, else 0
+// The system's libraries that are always loaded ("USER32.DLL") and what they export.
+HMODULE SystemModuleHandle(const char* name);
+FARPROC SystemProc(HMODULE module, const char* name);
 
 }  // namespace platform::win::detail

@@ -5,6 +5,7 @@
 
 #include "platform/base/base.h"
 #include "platform/win/gdi.h"
+#include "platform/win/gdi_shapes.h"
 #include "platform/win/internal.h"
 #include "platform/win/module.h"
 
@@ -798,10 +799,23 @@ static HWND DeepestAt(HWND h, POINT screen) {
 }
 
 HWND WindowFromPoint(POINT screenPt) {
-  for (HWND t : Ws().topLevels) {
+  const std::vector<HWND> tops = Ws().topLevels;  // a hit test may change the order
+  for (HWND t : tops) {
     auto w = Find(t);
-    if (!w || !(w->style & WS_VISIBLE)) continue;
-    if (PtInRect(&w->rect, screenPt)) return DeepestAt(t, screenPt);
+    if (!w || !(w->style & WS_VISIBLE) || !PtInRect(&w->rect, screenPt)) continue;
+    // A shaped window is there only inside its region; one that answers HTTRANSPARENT (the
+    // see-through parts of a pop-up) lets the point through to the windows below.
+    std::vector<RECT> shape;
+    if (platform::win::GetWindowShape(t, &shape)) {
+      const POINT local{screenPt.x - w->rect.left, screenPt.y - w->rect.top};
+      if (std::none_of(shape.begin(), shape.end(), [&](const RECT& r) { return PtInRect(&r, local) != FALSE; }))
+        continue;
+    }
+    if ((w->exStyle & WS_EX_LAYERED) &&
+        SendMessageA(t, WM_NCHITTEST, 0, MAKELPARAM(static_cast<WORD>(screenPt.x), static_cast<WORD>(screenPt.y))) ==
+            HTTRANSPARENT)
+      continue;
+    return DeepestAt(t, screenPt);
   }
   return nullptr;
 }

@@ -66,6 +66,7 @@ class HandTableFixture : public ::testing::Test {
     const std::string game = GameFolder();
     ASSERT_EQ(platform::com::RegisterServerModule(game + "/PtbControls.so"), S_OK);
     ASSERT_EQ(platform::com::RegisterServerModule(game + "/link.so"), S_OK);
+    ASSERT_EQ(platform::com::RegisterServerModule(game + "/Pavolet.so"), S_OK);  // the avatar windows
     static bool registered = false;
     if (!registered) {
       WNDCLASSA wc{};

@@ -264,6 +264,11 @@ TEST_F(HandEndToEnd, AWholeHandFromTheStartToTheRankingOnEveryBoard) {
   EXPECT_EQ(peer_->Count("sent 1 code=640"), 1);
   ASSERT_FALSE(BoardAt(0).calls.empty());
   EXPECT_EQ(BoardAt(0).calls.back().name, "GameOver");
+  // The ranking list in the own board's place.
+  ASSERT_TRUE(table_->m_wndRanking);
+  EXPECT_TRUE(IsWindowVisible(table_->m_wndRanking->Window()));
+  EXPECT_FALSE(IsWindowVisible(table_->BoardWindow(0)));
+  EXPECT_EQ(table_->m_strSeatText[0], "剩余:0");
   EXPECT_EQ(peer_->Count("violation"), 0);
   // The next hand may be started.
   ASSERT_TRUE(Until([&] { return table_->m_Buttons.IsButtonEnabled(5); })) << "no 601 after the hand";

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/win/afxctrls.h"
+#include "platform/win/tests/control_fixture.h"
 #include "platform/win/testing.h"
 #include "platform/win/win.h"
 
@@ -14,47 +15,16 @@ namespace t = platform::win::testing;
 
 namespace {
 
-std::vector<std::pair<int, int>> g_commands;  // (control id, notification) the parent received
-
-LRESULT CALLBACK ParentProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (msg == WM_COMMAND) {
-    g_commands.emplace_back(LOWORD(wParam), HIWORD(wParam));
-    return 0;
-  }
-  return DefWindowProcA(h, msg, wParam, lParam);
-}
-
-int Count(int id, int code) {
-  int n = 0;
-  for (auto [i, c] : g_commands) n += i == id && c == code;
-  return n;
-}
-
-class ControlTest : public ::testing::Test {
+class ControlTest : public ControlFixture {
  protected:
-  void SetUp() override {
-    t::ResetWindowSystem();
-    g_commands.clear();
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = ParentProc;
-    wc.lpszClassName = "ComboEditTestParent";
-    RegisterClassA(&wc);
-    parent = CreateWindowExA(0, "ComboEditTestParent", "p", WS_POPUP | WS_VISIBLE, 100, 100, 300, 300, nullptr,
-                             nullptr, nullptr, nullptr);
-    font = CreateFontA(-13, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "宋体");
-  }
-  void TearDown() override {
-    t::ResetWindowSystem();
-    DeleteObject(font);
-  }
+  ControlTest() : ControlFixture({100, 100}) {}
+
   HWND Child(const char* cls, DWORD style, int id, int x, int y, int cx, int cy) {
     HWND h = CreateWindowExA(0, cls, "", WS_CHILD | WS_VISIBLE | style, x, y, cx, cy, parent,
                              reinterpret_cast<HMENU>(static_cast<intptr_t>(id)), nullptr, nullptr);
     SendMessageA(h, WM_SETFONT, reinterpret_cast<WPARAM>(font), 0);
     return h;
   }
-  HWND parent = nullptr;
-  HFONT font = nullptr;
 };
 
 TEST_F(ControlTest, ComboKeepsStringsDataAndSelection) {
@@ -81,7 +51,7 @@ TEST_F(ControlTest, ComboKeepsStringsDataAndSelection) {
   combo.ResetContent();
   EXPECT_EQ(combo.GetCount(), 0);
   EXPECT_EQ(combo.GetCurSel(), -1);
-  EXPECT_TRUE(g_commands.empty());  // nothing the program does notifies
+  EXPECT_TRUE(commands.empty());  // nothing the program does notifies
   combo.UnsubclassWindow();
 }
 
@@ -91,7 +61,7 @@ TEST_F(ControlTest, ComboDropsAndChoosesWithTheMouse) {
   SendMessageA(combo, CB_SETCURSEL, 0, 0);
   t::Click(combo, 20, 5);  // the release falls on the face: the list stays open
   ASSERT_EQ(SendMessageA(combo, CB_GETDROPPEDSTATE, 0, 0), 1);
-  EXPECT_EQ(Count(190, CBN_DROPDOWN), 1);
+  EXPECT_EQ(Notified(190, CBN_DROPDOWN), 1);
   HWND drop = GetCapture();
   ASSERT_NE(drop, nullptr);
   RECT face, list;
@@ -108,8 +78,8 @@ TEST_F(ControlTest, ComboDropsAndChoosesWithTheMouse) {
   EXPECT_EQ(SendMessageA(combo, CB_GETDROPPEDSTATE, 0, 0), 0);
   EXPECT_FALSE(IsWindow(drop));
   EXPECT_EQ(SendMessageA(combo, CB_GETCURSEL, 0, 0), 2);
-  EXPECT_EQ(Count(190, CBN_SELCHANGE), 1);
-  EXPECT_EQ(Count(190, CBN_CLOSEUP), 1);
+  EXPECT_EQ(Notified(190, CBN_SELCHANGE), 1);
+  EXPECT_EQ(Notified(190, CBN_CLOSEUP), 1);
 
   // A press outside the list closes it without a choice; choosing the same row again tells nothing.
   SendMessageA(combo, CB_SHOWDROPDOWN, TRUE, 0);
@@ -119,7 +89,7 @@ TEST_F(ControlTest, ComboDropsAndChoosesWithTheMouse) {
   SendMessageA(combo, CB_SHOWDROPDOWN, TRUE, 0);
   t::Click(GetCapture(), 20, 1 + 2 * row + row / 2);
   EXPECT_EQ(SendMessageA(combo, CB_GETCURSEL, 0, 0), 2);
-  EXPECT_EQ(Count(190, CBN_SELCHANGE), 1);
+  EXPECT_EQ(Notified(190, CBN_SELCHANGE), 1);
   // Destroying an open combo box takes its list along.
   SendMessageA(combo, CB_SHOWDROPDOWN, TRUE, 0);
   drop = GetCapture();
@@ -143,15 +113,15 @@ TEST_F(ControlTest, EditTypesWithinItsLimit) {
   EXPECT_EQ(edit.GetWindowText(), "ab中");
   type("\b");
   EXPECT_EQ(edit.GetWindowText(), "ab");  // the whole character
-  EXPECT_GE(Count(193, EN_CHANGE), 4);
+  EXPECT_GE(Notified(193, EN_CHANGE), 4);
 
   edit.LimitText(4);
   type("c中d");  // "abc" fits, the double-byte character would pass 4 bytes
   EXPECT_EQ(edit.GetWindowText(), "abcd");
-  EXPECT_EQ(Count(193, EN_MAXTEXT), 1);
+  EXPECT_EQ(Notified(193, EN_MAXTEXT), 1);
   type("e");
   EXPECT_EQ(edit.GetWindowText(), "abcd");
-  EXPECT_EQ(Count(193, EN_MAXTEXT), 2);
+  EXPECT_EQ(Notified(193, EN_MAXTEXT), 2);
   // The program's text is not limited.
   edit.SetWindowText("0123456789");
   EXPECT_EQ(edit.GetWindowText(), "0123456789");

@@ -220,4 +220,44 @@ TEST(ResourceCompiler, AcceleratorTablesCompileToEightByteEntries) {
   fs::remove_all(dir);
 }
 
+// An icon's 32-bit pixels are blended over what is there by their alpha, stretched to the
+// size asked for; a resource that is no such icon draws nothing.
+TEST(Icons, DrawnBlendedByAlphaAndStretched) {
+  t::ResetWindowSystem();
+  HMODULE self = platform::win::ThisModuleInstance();
+  HICON mark = LoadIconA(self, MAKEINTRESOURCEA(IDI_MARK));
+  ASSERT_NE(mark, nullptr);
+  HDC mem = CreateCompatibleDC(nullptr);
+  HBITMAP bmp = CreateCompatibleBitmap(mem, 8, 8);
+  SelectObject(mem, bmp);
+  const RECT all{0, 0, 8, 8};
+  HBRUSH white = CreateSolidBrush(RGB(255, 255, 255));
+  FillRect(mem, &all, white);
+
+  EXPECT_TRUE(DrawIconEx(mem, 1, 1, mark, 0, 0, 0, nullptr, DI_NORMAL));
+  EXPECT_EQ(GetPixel(mem, 1, 1), RGB(255, 0, 0));
+  EXPECT_EQ(GetPixel(mem, 2, 1), RGB(255, 255, 255));  // transparent
+  EXPECT_EQ(GetPixel(mem, 1, 2), RGB(127, 127, 255));  // half blue over white
+  EXPECT_EQ(GetPixel(mem, 2, 2), RGB(0, 255, 0));
+  EXPECT_EQ(GetPixel(mem, 3, 3), RGB(255, 255, 255));  // outside the icon
+
+  FillRect(mem, &all, white);
+  EXPECT_TRUE(DrawIconEx(mem, 0, 0, mark, 8, 8, 0, nullptr, DI_NORMAL));
+  EXPECT_EQ(GetPixel(mem, 3, 3), RGB(255, 0, 0));
+  EXPECT_EQ(GetPixel(mem, 4, 3), RGB(255, 255, 255));
+  EXPECT_EQ(GetPixel(mem, 7, 7), RGB(0, 255, 0));
+
+  HICON notIcon = LoadIconA(self, MAKEINTRESOURCEA(IDI_NOT_AN_ICON));
+  ASSERT_NE(notIcon, nullptr);
+  FillRect(mem, &all, white);
+  EXPECT_FALSE(DrawIconEx(mem, 0, 0, notIcon, 8, 8, 0, nullptr, DI_NORMAL));
+  EXPECT_EQ(GetPixel(mem, 0, 0), RGB(255, 255, 255));
+
+  DestroyIcon(notIcon);
+  DestroyIcon(mark);
+  DeleteObject(white);
+  DeleteDC(mem);
+  DeleteObject(bmp);
+}
+
 }  // namespace
