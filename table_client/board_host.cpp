@@ -61,6 +61,57 @@ void CMyLinkTable::OnPaint() {
   EndPaint(m_hWnd, &ps);
 }
 
+void CMyLinkTable::OnBoardEvent(UINT controlId, DISPID id, const DISPPARAMS* params) {
+  if (controlId != kBoardHostId || !m_pTable) return;
+  m_pTable->OnOwnBoardEvent(id, params);
+}
+
+void CMyLinkTable::OnTimer(UINT_PTR id) {
+  if (id == kHandClockTimer) {
+    if (m_pTable) m_pTable->TickClock();
+    return;
+  }
+  if (id == kArrangeWaitTimer) {
+    ::KillTimer(m_hWnd, kArrangeWaitTimer);
+    if (m_pTable) m_pTable->OnArrangeWaitOver();
+    return;
+  }
+  if (id >= kPopupTimerFirst && id <= kPopupTimerLast) {
+    ::KillTimer(m_hWnd, id);
+    if (m_PopupHideHook) m_PopupHideHook(static_cast<int>(id - kPopupTimerFirst));
+    return;
+  }
+  CWnd::OnTimer(id);
+}
+
+LRESULT CMyLinkTable::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg >= WM_SHOW_BUTTON_FIRST && msg < WM_SHOW_BUTTON_FIRST + kButtonStripCells) {
+    if (!m_pTable) return 0;
+    switch (msg - WM_SHOW_BUTTON_FIRST) {
+      case 0:
+        if (m_ActionDialogHook) m_ActionDialogHook();
+        break;
+      case 1:
+        m_pTable->SendHelpRequest();
+        break;
+      case 2:
+        m_pTable->SystemHelp();
+        break;
+      case 3:
+        m_pTable->SendArrange();
+        break;
+      case 4:
+        m_pTable->ShowStyleDialog();
+        break;
+      case 5:
+        m_pTable->SendStart();
+        break;
+    }
+    return 0;
+  }
+  return CWnd::WindowProc(msg, wParam, lParam);
+}
+
 // ---- The command strip ----------------------------------------------------------------------
 
 CShow_Buttons::~CShow_Buttons() { FreeImages(); }

@@ -6,10 +6,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/com/com.h"
 #include "platform/gfx/gdiplus.h"
 #include "platform/win/afxwin.h"
 
@@ -24,6 +26,9 @@ constexpr UINT WM_SHOW_BUTTON_FIRST = WM_USER + 201;
 // Timers of the board host window.
 constexpr UINT_PTR kHandClockTimer = 260;
 constexpr UINT_PTR kPopupTimerFirst = 270;
+constexpr UINT_PTR kPopupTimerLast = 275;
+// The re-arrangement's answer is awaited as long as its wait notice lives.
+constexpr UINT_PTR kArrangeWaitTimer = 261;
 
 class CMyLinkTable : public CWnd {
  public:
@@ -31,13 +36,26 @@ class CMyLinkTable : public CWnd {
   BOOL Create(HWND parent, const RECT& rect, UINT id);
   void SetTable(CLinkSalonImp* table) { m_pTable = table; }
   CLinkSalonImp* GetTable() const { return m_pTable; }
+  // An event of a board under this window: only the own board's (control id 75009) reach
+  // the play table.
+  void OnBoardEvent(UINT controlId, DISPID id, const DISPPARAMS* params);
+  // What the magic-action button (WM_USER+201) opens, and what hides the pop-up of a display
+  // location when its timer (270 + location) ends; nothing until they are set.
+  void SetActionDialogHook(std::function<void()> hook) { m_ActionDialogHook = std::move(hook); }
+  void SetPopupHideHook(std::function<void(int location)> hook) { m_PopupHideHook = std::move(hook); }
 
  protected:
   BOOL OnEraseBkgnd(HDC dc) override;
   void OnPaint() override;
+  // 260: the hand clock's second (it stops at 600); 270 to 275: a pop-up's life ends.
+  void OnTimer(UINT_PTR id) override;
+  // WM_USER+201 to +206 from the command strip.
+  LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
  private:
   CLinkSalonImp* m_pTable = nullptr;
+  std::function<void()> m_ActionDialogHook;
+  std::function<void(int)> m_PopupHideHook;
 };
 
 class CShow_Buttons : public CWnd {

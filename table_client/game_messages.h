@@ -7,6 +7,8 @@
 //                              body shorter than the record, or a cell count above 250, is
 //                              refused (false, record untouched) and never read past
 //   WriteWire(out)             outgoing: writes the GetSize() wire bytes
+//   Execute(tableWnd, table)   incoming: hands the converted record to the play table's
+//                              handler (hand_flow.cpp)
 //   Pack(out, header)          outgoing: packs the header (taking the next stamp),
 //                              serialises the record and assembles the frame with the
 //                              session trailer; the record itself stays in host order
@@ -20,7 +22,10 @@
 #include <vector>
 
 #include "board_control/board_records.h"
+#include "platform/win/handles.h"
 #include "table_framework/table_frame.h"
+
+class CPtbPokeSalonImp;
 
 namespace link_code {
 constexpr uint16_t kEnableStart = 601;
@@ -62,6 +67,7 @@ struct CLinkMessage_EnableStart {
 
   int GetSize() const { return kSize; }
   bool NetToHost(const uint8_t* body, size_t length);
+  void Execute(HWND tableWnd, CPtbPokeSalonImp* table) const;
 };
 
 // 602, out (a player is ready) and in (the server's answer for a seat).
@@ -75,6 +81,7 @@ struct CLinkMessage_Start {
 
   int GetSize() const { return kSize; }
   bool NetToHost(const uint8_t* body, size_t length);
+  void Execute(HWND tableWnd, CPtbPokeSalonImp* table) const;
   void WriteWire(uint8_t* out) const;
   void Pack(TableFrameBuffer& out, TableFrameHeader* header) const;
 };
@@ -88,6 +95,7 @@ struct CLinkMessage_HandStart {
 
   int GetSize() const { return kSize; }
   bool NetToHost(const uint8_t* body, size_t length);
+  void Execute(HWND tableWnd, CPtbPokeSalonImp* table) const;
 };
 
 // 607, out: the chooser's map.
@@ -116,6 +124,7 @@ struct CLinkMessage_Layout {
 
   int GetSize() const { return kSize; }
   bool NetToHost(const uint8_t* body, size_t length);
+  void Execute(HWND tableWnd, CPtbPokeSalonImp* table) const;
   void GetCells(std::vector<NodeEntry>& out) const { UnpackNodes(count, cells, out); }
 };
 
@@ -138,6 +147,7 @@ struct CLinkMessage_Pair {
 
   int GetSize() const { return kSize; }
   bool NetToHost(const uint8_t* body, size_t length);
+  void Execute(HWND tableWnd, CPtbPokeSalonImp* table) const;
   void WriteWire(uint8_t* out) const;
   void Pack(TableFrameBuffer& out, TableFrameHeader* header) const;
   int16_t ReportedLeftNum() const { return help_num; }
@@ -165,6 +175,7 @@ struct CLinkMessage_Arranged {
 
   int GetSize() const { return kSize; }
   bool NetToHost(const uint8_t* body, size_t length);
+  void Execute(HWND tableWnd, CPtbPokeSalonImp* table) const;
   void GetCells(std::vector<NodeEntry>& out) const { UnpackNodes(count, cells, out); }
 };
 
@@ -177,6 +188,7 @@ struct CLinkMessage_HelpRequest {
 
   int GetSize() const { return kSize; }
   bool NetToHost(const uint8_t* body, size_t length);
+  void Execute(HWND tableWnd, CPtbPokeSalonImp* table) const;
   void WriteWire(uint8_t* out) const;
   void Pack(TableFrameBuffer& out, TableFrameHeader* header) const;
 };
@@ -192,6 +204,7 @@ struct CLinkMessage_FriendHint {
 
   int GetSize() const { return kSize; }
   bool NetToHost(const uint8_t* body, size_t length);
+  void Execute(HWND tableWnd, CPtbPokeSalonImp* table) const;
   void WriteWire(uint8_t* out) const;
   void Pack(TableFrameBuffer& out, TableFrameHeader* header) const;
 };
@@ -210,6 +223,7 @@ struct CLinkMessage_Result {
 
   int GetSize() const { return kSize; }
   bool NetToHost(const uint8_t* body, size_t length);
+  void Execute(HWND tableWnd, CPtbPokeSalonImp* table) const;
 };
 
 // 650, in: ready states after a reconnection.
@@ -221,6 +235,7 @@ struct CLinkMessage_ReadyStates {
 
   int GetSize() const { return kSize; }
   bool NetToHost(const uint8_t* body, size_t length);
+  void Execute(HWND tableWnd, CPtbPokeSalonImp* table) const;
 };
 
 // 651, in: the seat that chooses the map, after a reconnection.
@@ -232,6 +247,7 @@ struct CLinkMessage_MapChooser {
 
   int GetSize() const { return kSize; }
   bool NetToHost(const uint8_t* body, size_t length);
+  void Execute(HWND tableWnd, CPtbPokeSalonImp* table) const;
 };
 
 // 652, in: the state of every board after a reconnection during a hand. The record is the

@@ -133,6 +133,12 @@ CLinkSalonImp::~CLinkSalonImp() {
   for (auto& board : m_pBoards) board.Release();
   m_pRanking.Release();
   if (m_hReadyIcon) DestroyIcon(std::exchange(m_hReadyIcon, nullptr));
+  if (m_pMapDlg) {
+    m_pMapDlg->ReleaseBoard();
+    m_pMapDlg.reset();
+  }
+  m_MapList.clear();
+  m_StyleList.clear();
   m_PendingMoves.clear();
   m_pPicboardImage.reset();
   m_pClockImage.reset();
@@ -273,28 +279,6 @@ void CLinkSalonImp::SetSoundOn(int on) {
   if (m_pBoards[0]) m_pBoards[0].EnableSound(on != 0 ? 1 : 0);
 }
 
-// ---- Receiving and timers ---------------------------------------------------------------------
-
-BOOL CLinkSalonImp::OnReceive(HWND, const uint8_t* data, int32_t eventLength) {
-  if (!data || eventLength <= 0) return FALSE;
-  ReceiveFrameData(data, static_cast<size_t>(eventLength));
-  return TRUE;
-}
-
-BOOL CLinkSalonImp::OnTimer(HWND tableWnd, UINT id) { return OnTableTimer(tableWnd, id); }
-
-void CLinkSalonImp::HandleCheckedFrame(uint16_t code, uint32_t frameLength, const uint8_t* body, int32_t eventLength) {
-  if (DispatchFrameworkMessage(static_cast<int16_t>(code), static_cast<int32_t>(frameLength), m_pTableWnd, body,
-                               eventLength))
-    return;
-  const auto bodyLength = static_cast<int32_t>(frameLength >= TableFrameTrailer::kSize ? frameLength - TableFrameTrailer::kSize : 0);
-  if (m_pChatPart && !GetTableModeGlobals().reviewMode &&
-      m_pChatPart->OnNetMessage(static_cast<int16_t>(code), static_cast<int32_t>(frameLength), m_pTableWnd, body,
-                                bodyLength))
-    return;
-  ArmNextHeader();
-}
-
 // ---- Notices ----------------------------------------------------------------------------------
 
 void CLinkSalonImp::ShowConnectWaitNotice(const std::string& text, uint32_t ms) {
@@ -340,6 +324,12 @@ BOOL CLinkSalonImp::CreateControls(HWND parent) {
       return FALSE;
     m_pBoards[static_cast<size_t>(i)] = ILinkAgainPtr::From(host->Unknown());
     if (!m_pBoards[static_cast<size_t>(i)]) return FALSE;
+    // Every board's events go to the board host window, which passes on the own board's.
+    const UINT controlId = kFirstBoardId + static_cast<UINT>(i);
+    host->Advise(DIID__ILinkAgainEvents, [this, controlId](DISPID id, const DISPPARAMS* params) -> HRESULT {
+      m_wndLinkTable.OnBoardEvent(controlId, id, params);
+      return S_OK;
+    });
   }
 
   if (!m_Buttons.m_hWnd && !m_Buttons.Create(m_wndLinkTable.m_hWnd, RECT{}, kButtonStripId, WS_CHILD | WS_VISIBLE))
@@ -412,6 +402,8 @@ void CLinkSalonImp::Setup(bool large) {
 
   if (m_hReadyIcon) DestroyIcon(m_hReadyIcon);
   m_hReadyIcon = LoadIconA(AfxGetResourceHandle(), MAKEINTRESOURCEA(kReadyIconId));
+  // A small screen has the map list read and the map dialog made while the table is set up.
+  if (!large) OpenMapDialog(&m_pMapDlg, this, m_pTableWnd);
 
   m_pPicboardImage = LoadImageFile(program + "\\image\\picboard.png");
   m_pClockImage = LoadImageFile(program + "\\image\\clock.png");

@@ -18,6 +18,9 @@
 #include "platform/gfx/gdiplus.h"
 #include "table_client/board_host.h"
 #include "table_client/game_messages.h"
+#include "table_client/map_dialog.h"
+#include "table_client/maps_styles.h"
+#include "table_client/style_dialog.h"
 #include "table_client/score_list_item.h"
 #include "table_framework/play_table.h"
 #include "table_framework/show_board_part.h"
@@ -75,7 +78,7 @@ std::string ConfigFolderOf(const std::string& dllFileName);
 
 class CPtbChatImp;
 
-class CLinkSalonImp : public CPtbPokeSalonImp {
+class CLinkSalonImp : public CPtbPokeSalonImp, public MapDialogHost, public StyleDialogHost {
  public:
   CLinkSalonImp();
   ~CLinkSalonImp() override;
@@ -87,8 +90,9 @@ class CLinkSalonImp : public CPtbPokeSalonImp {
   void Move(int x, int y, int cx, int cy) override;
   BOOL OnReceive(HWND tableWnd, const uint8_t* data, int32_t eventLength) override;
   BOOL OnTimer(HWND tableWnd, UINT id) override;
-  // A checked frame: the framework's dispatcher, then the chat part; a frame neither takes
-  // asks for the next header (the game's own messages come with the hand).
+  // A checked frame, in this order: 3027 and 3107 to the dispatcher, then the friend-help
+  // button; 3106 straight to the person list; anything else to the dispatcher, the chat part
+  // and the game's own switch. Exactly one next receive is asked for per frame.
   void HandleCheckedFrame(uint16_t code, uint32_t frameLength, const uint8_t* body, int32_t eventLength) override;
   PersonRecord* FindPersonById(int32_t id) override;
   PersonRecord* FindPersonBySeat(int16_t seat, int16_t status) override;
@@ -122,7 +126,7 @@ class CLinkSalonImp : public CPtbPokeSalonImp {
   void SetupWindow() override;
   void OnInit() override {}
   void PlaySound(const char* name) override;
-  void SendStart() override {}
+  void SendStart() override;
   void ShowResult(const uint8_t*) override {}
 
   // ---- Notices, in the table's skinned dialogs ----
@@ -168,6 +172,59 @@ class CLinkSalonImp : public CPtbPokeSalonImp {
   // The configuration folder handed to the avatar and action managers (SetupWindow).
   const std::string& GetConfigFolder() const { return m_strConfigFolder; }
 
+  // ---- The hand (hand_flow.cpp) ----
+  // The command buttons 1, 2, 3 and 5 (the start button only for a player).
+  void EnableFriendHelpButton(int v);
+  void EnableSystemHelpButton(int v);
+  void EnableArrangeButton(int v);
+  void EnableStartButton(int v);
+  // Button 1: a player with a watcher on the own seat and requests left in this hand.
+  void UpdateFriendHelpButton();
+  // A new hand: counters, boards, buttons, the clock.
+  void StartHand(int16_t);
+  void OnStartAnswer(const CLinkMessage_Start& m);
+  void ChooseMap(int16_t chooser);
+  void SendMapChoice(int32_t map) override;
+  void OnReadyStates(const CLinkMessage_ReadyStates& m);
+  void OnMapChooser(const CLinkMessage_MapChooser& m);
+  void LoadLayout(const CLinkMessage_Layout& m);
+  // The own board removed a pair: 611, kept as pending until its 612 comes back.
+  void SendMove(const NodeEntry* start, const NodeEntry* end, int16_t leftnum, int16_t matchnum);
+  int32_t NextMoveNo() { return ++m_nMoveNo; }
+  void OnPair(const CLinkMessage_Pair& m);
+  void SendFriendHint(const NodeEntry* start, const NodeEntry* end);
+  void OnFriendHint(const CLinkMessage_FriendHint& m);
+  void SendHelpRequest();
+  void OnHelpRequest(int16_t seat);
+  void SendArrange();
+  void OnArranged(const CLinkMessage_Arranged& m);
+  // The re-arrangement's wait notice has run out without an answer: the own board unlocks.
+  void OnArrangeWaitOver();
+  void SystemHelp();
+  // 652: the boards as the server holds them; a body that does not hold its cells is dropped.
+  bool OnResume(const uint8_t* body, size_t length);
+  // The socket reported the connection closed: nothing sent is pending any more.
+  void ForgetPendingMoves() {
+    m_PendingMoves.clear();
+    m_nMoveNo = 0;
+  }
+  // Status text of a location, drawn at once.
+  void SetSeatText(int16_t location, const std::string& text);
+  // The location of a seat from the network, -1 when the seat is outside the table, holds no
+  // player or its location has no board.
+  int BoardLocationOfSeat(int16_t seat);
+  // Events of the own board (board 75009); the other boards' events reach nothing.
+  void OnOwnBoardEvent(DISPID id, const DISPPARAMS* params);
+  // Maps and styles.
+  std::vector<MapInfo>& GetMapList() override { return m_MapList; }
+  std::vector<StyleInfo>& GetStyleList() override { return m_StyleList; }
+  std::string GetLinkFolder() override { return LinkFolder(); }
+  int16_t GetCurrentStyle() override { return m_nStyle; }
+  void LoadStyleImages(int16_t style) override;
+  void ChangeStyle(int16_t style) override;
+  void ShowStyleDialog();
+  CMapInfoDlg* GetMapDialog() const { return m_pMapDlg.get(); }
+
   // ---- The seat display (seat_display.cpp) ----
   // The table window's small ("宋体" 14 x 7) and large ("黑体" 24 x 12) text fonts and its
   // caption font, which the seat display writes with; they stay the table window's. Until
@@ -211,6 +268,9 @@ class CLinkSalonImp : public CPtbPokeSalonImp {
   RECT m_rcReady[kMaxLocations] = {};
   HICON m_hReadyIcon = nullptr;
   int32_t m_bSeatReady[kMaxLocations] = {};
+  std::vector<MapInfo> m_MapList;
+  std::vector<StyleInfo> m_StyleList;
+  std::unique_ptr<CMapInfoDlg> m_pMapDlg;
   std::vector<CLinkMessage_Pair> m_PendingMoves;
   int32_t m_nMoveNo = 0;
   int16_t m_nFriendHelps = 0;
@@ -238,6 +298,11 @@ class CLinkSalonImp : public CPtbPokeSalonImp {
 
  private:
   void Setup(bool large);
+  // Fills the header, restarts the keep-alive (unless told not to), packs and sends.
+  template <class Record>
+  bool SendGameRecord(uint16_t code, const Record& record, bool restartKeepAlive = true);
+  void ShowWaitNotice(const std::string& text);
+  void CloseWaitNotice();
 
   CTableNotices m_Notices{this};
   CPtbChatImp* m_pChatPart = nullptr;  // not owned

@@ -258,6 +258,9 @@ TEST_F(PlayTable, ASmallScreenGivesSmallerBoardsAndANarrowerList) {
     ASSERT_EQ(table_->m_pRanking->Op13(&w, &h), S_OK);
     EXPECT_EQ(w, c.list);
     EXPECT_EQ(h, 32 * 4);
+    // Only a small screen reads the map list and makes the map dialog during set-up.
+    EXPECT_EQ(table_->GetMapDialog() != nullptr, c.screen < 1024);
+    EXPECT_EQ(table_->m_MapList.empty(), c.screen >= 1024);
     table_.reset();
   }
   wt::ResetSystemMetrics();

@@ -554,6 +554,8 @@ bool LinkGame::EndHand() {
     s.board.FreeGrid();
   }
   ToAll(link_code::kResult, b);
+  // The players may start the next hand (the table's start button comes back with 601).
+  ToAll(link_code::kEnableStart, std::vector<uint8_t>(CLinkMessage_EnableStart::kSize, 0));
   SendReadyOfComputers(nullptr);
   MaybeStart();
   return true;

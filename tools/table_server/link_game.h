@@ -14,7 +14,7 @@
 //   607 in         from the chooser: 608, a random layout of pairs over the chosen map's
 //                  tile cells, to every table; the computers start removing pairs
 //   611 in         612 to every table, offset 16 the seat's tiles left; an empty board ends
-//                  the hand with 640 (ranked by tiles left)
+//                  the hand with 640 (ranked by tiles left), then 601 for the next hand
 //   621 in         622, the seat's tiles re-arranged, to every table
 //   631 / 632 in   to the tables of that seat (631 the sender too, 632 the others)
 //   3009 / 3021    to every table as 3819 (the sender too: its own line is not shown locally)

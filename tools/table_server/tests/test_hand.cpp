@@ -103,7 +103,8 @@ TEST_F(HandFixture, APersonBeatsTwoComputersInAWholeHand) {
   EXPECT_EQ(r.won[0], 1);
   EXPECT_EQ(r.lost[1], 1);
   EXPECT_EQ(game->GetPhase(), LinkGame::Phase::Idle);
-  // The computers are ready for the next hand at once.
+  // The next hand may start, and the computers are ready for it at once.
+  ASSERT_TRUE(ReadGame(t, 601, f));
   for (int16_t seat : {1, 2}) {
     ASSERT_TRUE(ReadGame(t, 602, f));
     EXPECT_EQ(wire::GetI16(f.body.data(), 0), seat);
