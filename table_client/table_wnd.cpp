@@ -120,6 +120,8 @@ void CTableWnd::OnCreateParts() {
   SetTimer(kAdvertTimer, kAdvertTimerMs);
   CLinkSalonImp* t = m_GameManager.m_pTable;
   if (table && t) t->SetSoundOn(t->m_bSoundOn);
+  // The seat texts, the clock and the seat numbers are written with the table window's fonts.
+  if (t) t->SetSeatFonts(m_fontSmall, m_fontLarge, m_fontCaption);
   if (all && !Review()) m_GameManager.m_pChat->SetSkinValue(Skin(106));
   if (t)
     t->SetDialogColors(static_cast<uint32_t>(Skin(142)), static_cast<uint32_t>(Skin(144)),
@@ -243,9 +245,14 @@ void CTableWnd::OpenPageUrl() {
 }
 
 void CTableWnd::ShowSettingsDialog() {
-  // The sound-setting dialog comes with its own part of the table; until then the command
-  // only leaves a trace.
-  platform::Trace("table window: the settings dialog is not there yet");
+  CLinkSalonImp* table = m_GameManager.m_pTable;
+  if (!table) return;
+  if (!m_pSetDlg) {
+    m_pSetDlg = std::make_unique<CSetDialog>(this);
+    m_pSetDlg->SetTable(table, [table](int32_t on) { table->SetSoundOn(on); });
+    m_pSetDlg->SetImagePath(m_strImagePath.c_str());
+  }
+  m_pSetDlg->ShowOver(m_hWnd);
 }
 
 void CTableWnd::ExitTable() { theApp.OnAppExit(); }

@@ -5,9 +5,11 @@
 // data, the person list's and the chat's events.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "table_client/link_game_manager.h"
+#include "table_client/set_dialog.h"
 #include "table_ui/table_window.h"
 
 constexpr UINT kTableWndId = 75777;
@@ -68,5 +70,6 @@ class CTableWnd : public CPtbTableWnd3_Adv6 {
   bool Review() const;
 
   CLinkGameManager m_GameManager;
+  std::unique_ptr<CSetDialog> m_pSetDlg;  // made on first use
   FileInfo m_fiRankingBk{};  // read by the ranking list while it lives
 };

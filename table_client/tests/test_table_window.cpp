@@ -201,3 +201,25 @@ TEST_F(TableFixture, ASkinReloadKeepsTheOldLibraryWhenTheNewOneIsMissing) {
 }
 
 }  // namespace
+
+// The setup strip's "设置": the sound-setting dialog, made once over the table window, showing
+// the play table's sound switch.
+TEST_F(TableFixture, TheSettingsCommandShowsOneSoundDialogOverTheTable) {
+  Open(1024, 768);
+  auto visibleTops = [] {
+    int n = 0;
+    for (HWND w : platform::win::TopLevelWindowsBottomUp()) n += IsWindowVisible(w) ? 1 : 0;
+    return n;
+  };
+  const int before = visibleTops();
+  SendMessageA(table->m_hWnd, WM_USER + 301, 0, 0);
+  EXPECT_EQ(visibleTops(), before + 1);
+  HWND dialog = nullptr;
+  for (HWND w : platform::win::TopLevelWindowsBottomUp())
+    if (IsWindowVisible(w) && GetWindow(w, GW_OWNER) != nullptr) dialog = w;
+  ASSERT_NE(dialog, nullptr);
+  ShowWindow(dialog, SW_HIDE);
+  SendMessageA(table->m_hWnd, WM_USER + 301, 0, 0);
+  EXPECT_EQ(visibleTops(), before + 1);  // the same dialog again
+  EXPECT_TRUE(IsWindowVisible(dialog));
+}
