@@ -27,7 +27,10 @@ namespace {
 const platform::display::DisplayEntryPoints* Display() {
   static const platform::display::DisplayEntryPoints* const entries = [] {
     using Get = const platform::display::DisplayEntryPoints* (*)();
-    void* lib = dlopen("libplatform_display.so", RTLD_NOW | RTLD_GLOBAL);
+    // By its full path beside the program: a bare name would be looked up on behalf of
+    // whoever intercepts dlopen (a sanitizer's runtime), not of this program.
+    const std::string file = platform::ToLinuxPath(CSalonApp::ProgramFolder()) + "/libplatform_display.so";
+    void* lib = dlopen(file.c_str(), RTLD_NOW | RTLD_GLOBAL);
     Get get = lib ? reinterpret_cast<Get>(dlsym(lib, "TorvaneDisplayEntryPoints")) : nullptr;
     if (!get) std::fprintf(stderr, "Torvane: no display library (%s); the table runs headless\n", dlerror());
     return get ? get() : nullptr;

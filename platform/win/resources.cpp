@@ -218,13 +218,15 @@ std::string RealPath(const std::string& p) {
   return ::realpath(p.c_str(), buf) ? std::string(buf) : p;
 }
 
+// Never destroyed: the resource registrations of loaded modules end at the process's exit,
+// possibly after this library's own statics.
 std::string MainPath() {
-  static std::string path = [] {
+  static const std::string* const path = [] {
     char buf[PATH_MAX];
     ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
-    return n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string();
+    return new std::string(n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string());
   }();
-  return path;
+  return *path;
 }
 
 Module* ByPath(const std::string& path, bool dataFile) {

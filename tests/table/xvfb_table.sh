@@ -68,9 +68,23 @@ OPENER
 chmod +x "$work/opener.sh"
 export TORVANE_URL_OPENER="$work/opener.sh"
 
-# The headless snapshot of the same table first (no display for that run).
-(sleep 6; echo stop) | env -u DISPLAY TORVANE_SNAPSHOT="$work/headless.png" \
-  "$game/lobby" --table "$work/table.ini" >"$work/headless.out" 2>&1
+# The headless snapshot of the same table first (no display for that run); the table is let
+# go once its first snapshot is there (a slow machine or a sanitizer build takes longer).
+mkfifo "$work/headless.in"
+env -u DISPLAY TORVANE_SNAPSHOT="$work/headless.png" \
+  "$game/lobby" --table "$work/table.ini" <"$work/headless.in" >"$work/headless.out" 2>&1 &
+lobby_pid=$!
+exec 5>"$work/headless.in"
+# The first snapshot is written as the table is shown, before its parts have painted: the
+# second one (five seconds later) is the table as it stands.
+for _ in $(seq 1 600); do [ -f "$work/headless.png" ] && break; sleep 0.1; done
+rm -f "$work/headless.png"
+for _ in $(seq 1 600); do [ -f "$work/headless.png" ] && break; sleep 0.1; done
+sleep 0.5  # the file is complete
+echo stop >&5
+exec 5>&-
+wait "$lobby_pid" 2>/dev/null
+lobby_pid=""
 [ -f "$work/headless.png" ] || fail "no headless snapshot"
 
 mkfifo "$work/lobby.in"
@@ -79,7 +93,7 @@ lobby_pid=$!
 exec 4>"$work/lobby.in"
 
 win=""
-for _ in $(seq 1 100); do
+for _ in $(seq 1 600); do
   win=$(xdotool search --onlyvisible --name '^Torvane$' 2>/dev/null | head -n 1)
   [ -n "$win" ] && break
   sleep 0.1
@@ -89,7 +103,7 @@ geometry=$(xdotool getwindowgeometry "$win")
 echo "$geometry"
 echo "$geometry" | grep -q "Position: 0,0" || fail "the window is not at the screen's corner"
 echo "$geometry" | grep -q "Geometry: 1024x768" || fail "the window is not maximised"
-sleep 3  # the table logs in and paints
+sleep 6  # the table logs in and paints (a sanitizer build is slow)
 
 # The display's picture against the headless snapshot.
 cp "$work/Xvfb_screen0" "$work/screen.xwd"
@@ -97,14 +111,14 @@ cp "$work/Xvfb_screen0" "$work/screen.xwd"
 
 # The setup strip's first cell, "帮助": 2 x 2 cells of 66 x 22 from (838, 32).
 xdotool mousemove 860 43 click 1
-for _ in $(seq 1 50); do [ -s "$work/opened.txt" ] && break; sleep 0.1; done
+for _ in $(seq 1 200); do [ -s "$work/opened.txt" ] && break; sleep 0.1; done
 grep -q "http://help.example/table" "$work/opened.txt" 2>/dev/null || fail "the help click did not reach the table"
 
 # The close title button (third cell of 26 x 20 from (934, 4)): the leave dialog comes up.
 before=$(xdotool search --onlyvisible --name '' 2>/dev/null | wc -l)
 xdotool mousemove 999 14 click 1
 after=$before
-for _ in $(seq 1 50); do
+for _ in $(seq 1 200); do
   after=$(xdotool search --onlyvisible --name '' 2>/dev/null | wc -l)
   [ "$after" -gt "$before" ] && break
   sleep 0.1
