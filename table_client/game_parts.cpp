@@ -35,6 +35,12 @@ PersonRecord* CGameChatImp::FindPersonByDeskSeat(int16_t, int16_t seat, int16_t 
   return FindPersonBySeat(seat, status);
 }
 
+PersonRecord* CGameChatImp::FindPersonById(int32_t id) {
+  for (const auto& p : theApp.Settings().m_Persons)
+    if (static_cast<int32_t>(p->id) == id) return p.get();
+  return nullptr;
+}
+
 // ---- Person list ------------------------------------------------------------------------------
 
 BOOL CTablePersonListImp::CreateControl(HWND window) {

@@ -15,6 +15,8 @@ class CGameChatImp : public CPtbChatImp {
   PersonRecord* FindPersonBySeat(int16_t seat, int16_t status) override;
   // The same lookup by seat and status; the desk is not used.
   PersonRecord* FindPersonByDeskSeat(int16_t desk, int16_t seat, int16_t status) override;
+  // The first person of the application's person list with the id.
+  PersonRecord* FindPersonById(int32_t id) override;
 };
 
 class CTablePersonListImp : public CPtbPersonListImp {

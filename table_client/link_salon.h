@@ -17,6 +17,7 @@
 #include "platform/gfx/gdiplus.h"
 #include "table_client/board_host.h"
 #include "table_client/game_messages.h"
+#include "table_framework/person_handlers.h"
 #include "table_framework/play_table.h"
 #include "table_framework/show_board_part.h"
 #include "table_ui/table_notices.h"
@@ -121,6 +122,11 @@ class CLinkSalonImp : public CPtbPokeSalonImp {
   void OnInit() override {}
   void PlaySound(const char* name) override;
   void SendStart() override {}
+  // The person messages (link_persons.cpp): the application's persons kept in step, the
+  // person list and the chat told of comings and goings.
+  void HandlePersonMessage(uint16_t code, int32_t frameLength, const uint8_t* body, int32_t eventLength) override;
+  // The entries of an avatar list whose person is at the table, for the avatar manager.
+  virtual void AddAvatarItems(const std::vector<AvatarEntry>& entries);
   void ShowResult(const uint8_t*) override {}
 
   // ---- Notices, in the table's skinned dialogs ----
