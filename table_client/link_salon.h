@@ -111,7 +111,8 @@ class CLinkSalonImp : public CPtbPokeSalonImp {
   // The chat part shows the line (nothing in review mode, where there is none).
   void ShowChatLine(const ChatTextStyle& style, const char* text) override;
   // A line typed by the local person: a person barred from chatting hears "IDW_FAIL" and is
-  // told so for 4 s; otherwise the chat part sends it.
+  // told so for 4 s; otherwise the chat part sends it (3021 once the table has started, with
+  // the keep-alive restarted; 3009 before).
   void SendChat(const ChatTextStyle& style, intptr_t extra, const char* text);
   // The chat part the table's lines go to (the game manager sets it before Create).
   void SetChatPart(CPtbChatImp* chat) { m_pChatPart = chat; }
