@@ -18,6 +18,7 @@
 #include "platform/win/common_dialogs.h"
 #include "platform/win/testing.h"
 #include "table_client/game_parts.h"
+#include "table_client/lobby_chat.h"
 #include "table_client/link_salon.h"
 #include "table_client/salon_app.h"
 #include "table_framework/tests/session_fixture.h"
@@ -38,7 +39,10 @@ class RecordingChat : public CGameChatImp {
   void ShowInstantMessage(const ChatTextStyle& style, const char* text) override {
     shown.push_back({text, style.colour, style.person_id});
   }
-  std::vector<Shown> shown;
+  void ShowAdvMessage(const ChatTextStyle& style, const char* link, const char* text) override {
+    adverts.push_back({std::string(link) + "|" + text, style.colour, style.person_id});
+  }
+  std::vector<Shown> shown, adverts;
 };
 
 // The play table recording its notices and sounds.
@@ -196,6 +200,39 @@ TEST_F(TableChat, AReceivedLineGetsTheReceiversLabelOfItsSender) {
 TEST_F(TableChat, EventFourSendsNothingWithoutCommands) {
   chat_.SendCommandByKey(ChatTextStyle(), 0, "F1");
   EXPECT_TRUE(socket_.Sent().empty());
+}
+
+TEST_F(TableChat, TheLobbysAdvertAndInstantLinesReachOnlyAnOpenTablesChat) {
+  ChatTable table;
+  BIG_GAMESTR info{}, text{}, message{};
+  GAMESTR link{};
+  ChatTextStyle style;
+  style.colour = 0x00FF00;
+  std::memcpy(info.str, &style, sizeof style);
+  std::snprintf(text.str, sizeof text.str, "%s", "新桌开张");
+  std::memset(message.str, 'm', 300);
+  ShowLobbyAdvMessage(&info, 44, &link, &text);  // no open table: nothing
+  ShowLobbyInstantMessage(&message);
+  EXPECT_TRUE(table.sounds.empty());
+
+  SetOpenTable(&table, &chat_);
+  std::snprintf(link.str, sizeof link.str, "%s", "abcdef");
+  ShowLobbyAdvMessage(&info, 44, &link, &text);
+  std::snprintf(link.str, sizeof link.str, "%s", "abcdefg");
+  ShowLobbyAdvMessage(&info, 4, &link, &text);  // only the person id is copied over the defaults
+  ShowLobbyInstantMessage(&message);
+  ForgetOpenTable(&table);
+  ShowLobbyInstantMessage(&message);
+
+  EXPECT_EQ(table.sounds, (std::vector<std::string>{"IDW_ADV", "IDW_ADV", "IDW_FINDMESSAGE"}));
+  ASSERT_EQ(chat_.adverts.size(), 2u);
+  EXPECT_EQ(chat_.adverts[0].text, "|新桌开张");
+  EXPECT_EQ(chat_.adverts[0].colour, 0x00FF00u);
+  EXPECT_EQ(chat_.adverts[1].text, "abcdefg|新桌开张");
+  EXPECT_EQ(chat_.adverts[1].colour, 0u);
+  ASSERT_EQ(chat_.shown.size(), 1u);
+  EXPECT_EQ(chat_.shown[0].text, std::string(199, 'm'));
+  EXPECT_EQ(chat_.shown[0].colour, 0x0000FFu);
 }
 
 class ChatLog : public TableChat {
