@@ -32,6 +32,16 @@ class CTablePersonListImp : public CPtbPersonListImp {
   // The eight columns, every person of the table (level name first), the desk layout of a
   // double desk and the local person.
   void FillPersons();
+  // The information menu of a person: seven owner-drawn lines at the cursor, owned by the
+  // table window (whose WM_MEASUREITEM / WM_DRAWITEM go to CGameMenu::OnOwnerDrawMessage).
+  void ShowPersonInfoMenu(PersonRecord* person) override;
+  // The control's events carry a person's identity (its id), looked up among the table's
+  // persons: 1 (right click) the information menu, 4 (double click) the chat target. An id
+  // not at the table does nothing.
+  void OnControlEvent(DISPID event, int32_t personId, CPtbChatImp* chat);
+  // The caption element's bitmap (skin string 1243) for the menus' background, handed over
+  // by the table window before Init.
+  HBITMAP m_hCaptionBitmap = nullptr;
 
   // Table-window skin values the table window hands over before Init (103 and 137).
   intptr_t m_nSkinValue103 = 0;

@@ -12,6 +12,7 @@
 #include "platform/com/com_ptr.h"
 #include "platform/controls/outside_controls.h"
 #include "table_framework/game_manager.h"
+#include "table_framework/game_menu.h"
 
 struct PersonRecord;
 
@@ -108,4 +109,25 @@ class CPtbPersonListImp : public VRoomImp {
   std::vector<HICON> m_imagesSkin;
   // The columns handed to the control, kept while it exists.
   std::vector<std::unique_ptr<PersonListColumn>> m_columns;
+  // The information menu: the pop-up built for it, drawn by m_menuInfo; m_menuCommand only
+  // receives a size and a background.
+  HMENU m_menuPopup = nullptr;
+  CGameMenu m_menuInfo;
+  CGameMenu m_menuCommand;
 };
+
+// Command ids of the information menu's lines, in menu order.
+constexpr UINT kPersonInfoMenuIds[7] = {50001, 51003, 51503, 52003, 53003, 54003, 55003};
+constexpr int16_t kPersonInfoItemHeight = 20;
+
+// Credit: the share of started games not left by force, (started - forced) * 100 / started;
+// break rate: break_num * 100 / link_num. Both 0 without games or links, worked out in 64 bits
+// and kept within 0..100 whatever the server's counters hold.
+int16_t PersonCredit(const PersonRecord& p);
+int16_t PersonBreakRate(const PersonRecord& p);
+// The status line of the information menu ("用户名：%s,昵称:%s,当前状态：..."), empty for a
+// status outside 1..11.
+std::string PersonStatusLine(const PersonRecord& p);
+// The seven texts of the information menu, in the order of kPersonInfoMenuIds. The points
+// value of the credit line is wire_value1.
+std::vector<std::string> PersonInfoMenuLines(const PersonRecord& p);

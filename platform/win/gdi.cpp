@@ -37,6 +37,9 @@ struct GdiObject {
   HINSTANCE module = nullptr;  // cursor
   int resId = 0;
   std::string resName;
+  // Pattern brush: a copy of the bitmap's pixels, tiled from the target's origin.
+  std::vector<uint32_t> pattern;
+  int patternWidth = 0, patternHeight = 0;
 };
 
 std::map<uintptr_t, std::shared_ptr<GdiObject>>& Objects() {
@@ -479,6 +482,21 @@ const platform::gfx::TextFont& FontOf(GdiObject* d) {
 
 }  // namespace
 
+HBRUSH CreatePatternBrush(HBITMAP bitmap) {
+  GdiObject* src = Get(bitmap);
+  if (!src || src->kind != Kind::Bitmap) return nullptr;
+  EnsurePixels(src);
+  if (src->pixels.empty() || src->width <= 0 || src->height <= 0) return nullptr;
+  auto o = std::make_shared<GdiObject>();
+  o->kind = Kind::Brush;
+  o->color = src->pixels[0] & 0xFFFFFF;  // what a caller asking for one colour gets
+  o->color = ((o->color & 0xFF) << 16) | (o->color & 0xFF00) | ((o->color >> 16) & 0xFF);
+  o->pattern = src->pixels;
+  o->patternWidth = src->width;
+  o->patternHeight = src->height;
+  return static_cast<HBRUSH>(Add(std::move(o)));
+}
+
 int FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
   GdiObject* d = Dc(dc);
   Target t;
@@ -488,6 +506,18 @@ int FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
   platform::gfx::ClipRect r = ClipOf(*rect);
   r = {std::max(r.left, t.clip.left), std::max(r.top, t.clip.top), std::min(r.right, t.clip.right),
        std::min(r.bottom, t.clip.bottom)};
+  if (const GdiObject* b = Get(brush); b && !b->pattern.empty() && r.right > r.left && r.bottom > r.top) {
+    platform::win::DcPixels px;
+    if (platform::win::GetDcPixels(dc, &px)) {
+      for (int y = std::max(r.top, 0); y < std::min(r.bottom, px.height); ++y)
+        for (int x = std::max(r.left, 0); x < std::min(r.right, px.width); ++x)
+          px.px[static_cast<size_t>(y) * static_cast<size_t>(px.stride) + static_cast<size_t>(x)] =
+              0xFF000000u | b->pattern[static_cast<size_t>(y % b->patternHeight) * static_cast<size_t>(b->patternWidth) +
+                                       static_cast<size_t>(x % b->patternWidth)];
+      Changed(d);
+      return 1;
+    }
+  }
   platform::gfx::FillRect(t.view, r, argb);
   Changed(d);
   return 1;

@@ -68,6 +68,8 @@ PLATFORM_API HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height);
 
 // Brushes and system colours.
 PLATFORM_API HBRUSH CreateSolidBrush(COLORREF color);
+// A brush that tiles a copy of the bitmap (FillRect); null for a bitmap without pixels.
+PLATFORM_API HBRUSH CreatePatternBrush(HBITMAP bitmap);
 constexpr int COLOR_SCROLLBAR = 0, COLOR_BACKGROUND = 1, COLOR_ACTIVECAPTION = 2, COLOR_INACTIVECAPTION = 3,
               COLOR_MENU = 4, COLOR_WINDOW = 5, COLOR_WINDOWFRAME = 6, COLOR_MENUTEXT = 7, COLOR_WINDOWTEXT = 8,
               COLOR_CAPTIONTEXT = 9, COLOR_HIGHLIGHT = 13, COLOR_HIGHLIGHTTEXT = 14, COLOR_BTNFACE = 15,
