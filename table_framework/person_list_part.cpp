@@ -21,6 +21,29 @@ CPtbPersonListImp::~CPtbPersonListImp() {
   m_menuInfo.Detach();
   if (m_menuPopup) DestroyMenu(m_menuPopup);
   m_menuPopup = nullptr;
+  if (m_menuLoaded) DestroyMenu(m_menuLoaded);
+  m_menuLoaded = nullptr;
+}
+
+void CPtbPersonListImp::LoadMenu(UINT resourceId) {
+  HMENU bar = LoadMenuA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(resourceId));
+  if (!bar) return;
+  m_menuInfo.Detach();
+  if (m_menuLoaded) DestroyMenu(m_menuLoaded);
+  m_menuLoaded = bar;
+  m_menuInfo.SetItemSize(60, 20);
+  m_menuInfo.MakeOwnerDraw(GetSubMenu(bar, 0));
+}
+
+void CPtbPersonListImp::ShowCommandMenu(PersonRecord* person, const POINT* point) {
+  HMENU menu = m_menuInfo.GetSafeHmenu();
+  if (!person || !point || !menu) return;
+  CheckMenuItem(menu, 50001, MF_BYCOMMAND | (person->ismyfriend ? MF_CHECKED : MF_UNCHECKED));
+  CheckMenuItem(menu, 50002, MF_BYCOMMAND | (person->ismydislike ? MF_CHECKED : MF_UNCHECKED));
+  const bool me = person == m_pMe;
+  EnableMenuItem(menu, 50020, MF_BYCOMMAND | (me ? MF_ENABLED : MF_GRAYED));
+  CheckMenuItem(menu, 50020, MF_BYCOMMAND | (me && person->is_permit_watch ? MF_CHECKED : MF_UNCHECKED));
+  TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_LEFTBUTTON, point->x, point->y, 0, m_pWindow, nullptr);
 }
 
 BOOL CPtbPersonListImp::Create(HWND window, HWND parent) {

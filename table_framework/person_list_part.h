@@ -92,6 +92,11 @@ class CPtbPersonListImp : public VRoomImp {
   virtual void AddColumn(const PersonListColumn* column);
   virtual void ClearColumns();
   virtual void ShowPersonInfoMenu(PersonRecord*) {}
+  // The program's menu resource: its first pop-up becomes m_menuInfo's, owner-drawn 60 x 20.
+  virtual void LoadMenu(UINT resourceId);
+  // m_menuInfo at the point: 50001 checked for a friend, 50002 for a disliked person, 50020
+  // enabled only for the local person and checked by its is_permit_watch.
+  virtual void ShowCommandMenu(PersonRecord* person, const POINT* point);
   virtual void SetDeskLayout(intptr_t a, intptr_t b);
   virtual void SetListStyle(intptr_t value);
 
@@ -112,6 +117,7 @@ class CPtbPersonListImp : public VRoomImp {
   // The information menu: the pop-up built for it, drawn by m_menuInfo; m_menuCommand only
   // receives a size and a background.
   HMENU m_menuPopup = nullptr;
+  HMENU m_menuLoaded = nullptr;  // the menu bar LoadMenu read, owner of m_menuInfo's pop-up
   CGameMenu m_menuInfo;
   CGameMenu m_menuCommand;
 };

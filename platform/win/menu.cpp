@@ -240,6 +240,55 @@ BOOL TrackPopupMenu(HMENU h, UINT flags, int x, int y, int, HWND owner, const RE
   return TRUE;
 }
 
+namespace {
+// Reads the items of one level; false on a template that ends early.
+bool ReadMenuItems(const uint8_t* p, size_t n, size_t* at, HMENU menu, int depth) {
+  if (depth > 16) return false;
+  for (;;) {
+    if (*at + 2 > n) return false;
+    const uint16_t flags = static_cast<uint16_t>(p[*at] | (p[*at + 1] << 8));
+    *at += 2;
+    uint16_t id = 0;
+    const bool popup = (flags & MF_POPUP) != 0;
+    if (!popup) {
+      if (*at + 2 > n) return false;
+      id = static_cast<uint16_t>(p[*at] | (p[*at + 1] << 8));
+      *at += 2;
+    }
+    const void* zero = std::memchr(p + *at, 0, n - *at);
+    if (!zero) return false;
+    const std::string text(reinterpret_cast<const char*>(p + *at), static_cast<const uint8_t*>(zero) - (p + *at));
+    *at += text.size() + 1;
+    const UINT keep = flags & (MF_CHECKED | MF_GRAYED | MF_DISABLED);
+    if (popup) {
+      HMENU sub = CreatePopupMenu();
+      AppendMenuA(menu, MF_POPUP | keep, reinterpret_cast<UINT_PTR>(sub), text.c_str());
+      if (!ReadMenuItems(p, n, at, sub, depth + 1)) return false;
+    } else if (flags & MF_SEPARATOR) {
+      AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
+    } else {
+      AppendMenuA(menu, MF_STRING | keep, id, text.c_str());
+    }
+    if (flags & 0x80) return true;
+  }
+}
+}  // namespace
+
+HMENU LoadMenuA(HINSTANCE inst, LPCSTR name) {
+  HRSRC res = FindResourceA(inst, name, RT_MENU);
+  if (!res) return nullptr;
+  const auto* p = static_cast<const uint8_t*>(LockResource(LoadResource(inst, res)));
+  const size_t n = SizeofResource(inst, res);
+  if (!p || n < 4) return nullptr;
+  HMENU bar = CreateMenu();
+  size_t at = 4;
+  if (n > 4 && !ReadMenuItems(p, n, &at, bar, 0)) {
+    DestroyMenu(bar);
+    return nullptr;
+  }
+  return bar;
+}
+
 HIMAGELIST ImageList_Create(int cx, int cy, UINT, int initial, int) {
   auto* l = new ImageListData;
   l->cx = cx;

@@ -14,6 +14,7 @@
 
 #include "platform/win/dialog.h"
 #include "platform/win/gdi.h"
+#include "platform/win/module.h"
 #include "platform/win/window.h"
 
 constexpr UINT MF_STRING = 0x0000, MF_BYCOMMAND = 0x0000, MF_ENABLED = 0x0000, MF_UNCHECKED = 0x0000,
@@ -53,6 +54,8 @@ PLATFORM_API int GetMenuStringA(HMENU menu, UINT item, char* text, int max, UINT
 // The previous state (MF_CHECKED or MF_UNCHECKED), -1 when missing.
 PLATFORM_API DWORD CheckMenuItem(HMENU menu, UINT item, UINT check);
 PLATFORM_API BOOL EnableMenuItem(HMENU menu, UINT item, UINT enable);
+// A MENU resource (the resource compiler's template): a menu bar holding its pop-ups.
+PLATFORM_API HMENU LoadMenuA(HINSTANCE inst, LPCSTR name);
 PLATFORM_API BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND owner, const RECT* rect);
 
 // ---- Image lists --------------------------------------------------------------------------

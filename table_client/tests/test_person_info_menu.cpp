@@ -245,3 +245,42 @@ TEST(GameMenu, MakesItemsOwnerDrawnKeepingIdsTextsAndSubMenus) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(InfoMenu, TheProgramsCommandMenuIsLoadedOwnerDrawnAndShownWithItsChecks) {
+  list_->LoadMenu(158);
+  HMENU menu = list_->m_menuInfo.GetSafeHmenu();
+  ASSERT_NE(menu, nullptr);
+  ASSERT_EQ(GetMenuItemCount(menu), 4);
+  EXPECT_EQ(GetMenuItemID(menu, 0), 50001u);
+  EXPECT_EQ(GetMenuItemID(menu, 2), 50003u);
+  HMENU sub = GetSubMenu(menu, 3);
+  ASSERT_NE(sub, nullptr);
+  EXPECT_EQ(GetMenuItemID(sub, 0), 50004u);
+  char text[32] = {};
+  GetMenuStringA(menu, 1, text, sizeof text, MF_BYPOSITION);
+  EXPECT_STREQ(text, "不受欢迎");
+  EXPECT_TRUE(GetMenuState(sub, 50004, MF_BYCOMMAND) & MF_OWNERDRAW);
+
+  PersonRecord* p = Add(8, "gus8", "Gus", 4);
+  p->ismyfriend = 1;
+  const POINT at{100, 120};
+  list_->ShowCommandMenu(p, &at);
+  ASSERT_EQ(wt::TakeTrackedMenuCount(), 1);
+  EXPECT_EQ(wt::LastTrackedMenu().at.x, 100);
+  EXPECT_EQ(wt::LastTrackedMenu().items[0].bottom - wt::LastTrackedMenu().items[0].top, 20);
+  EXPECT_EQ(wt::LastTrackedMenu().items[0].right - wt::LastTrackedMenu().items[0].left, 60);
+  EXPECT_TRUE(GetMenuState(menu, 50001, MF_BYCOMMAND) & MF_CHECKED);
+  EXPECT_FALSE(GetMenuState(menu, 50002, MF_BYCOMMAND) & MF_CHECKED);
+  // A choice reaches the owner as a command.
+  wt::SetMenuAnswer([](const wt::TrackedMenu&) { return 50002u; });
+  p->ismyfriend = 0;
+  list_->ShowCommandMenu(p, &at);
+  EXPECT_FALSE(GetMenuState(menu, 50001, MF_BYCOMMAND) & MF_CHECKED);
+  MSG msg{};
+  ASSERT_TRUE(PeekMessageA(&msg, owner_, WM_COMMAND, WM_COMMAND, PM_REMOVE));
+  EXPECT_EQ(msg.wParam, 50002u);
+}
+
+}  // namespace
