@@ -23,6 +23,13 @@ CPtbPersonListImp::~CPtbPersonListImp() {
   m_menuPopup = nullptr;
   if (m_menuLoaded) DestroyMenu(m_menuLoaded);
   m_menuLoaded = nullptr;
+  DestroyImageLists();
+}
+
+void CPtbPersonListImp::DestroyImageLists() {
+  if (m_imagesRoom) ImageList_Destroy(m_imagesRoom);
+  if (m_imagesSkin) ImageList_Destroy(m_imagesSkin);
+  m_imagesRoom = m_imagesSkin = nullptr;
 }
 
 void CPtbPersonListImp::LoadMenu(UINT resourceId) {
@@ -75,9 +82,12 @@ void CPtbPersonListImp::Init() {
   CheckResult(m_pPersonListCtrl->Op15(v.value1287), kListIid);
   CheckResult(m_pPersonListCtrl->Op14(v.value1286), kListIid);
   CheckResult(m_pPersonListCtrl->Op28(Addr(v.bitmap1288)), kListIid);
-  m_imagesRoom = v.roomIcons;
-  m_imagesSkin = v.skinIcons;
-  CheckResult(m_pPersonListCtrl->Op7(Addr(&m_imagesRoom), Addr(&m_imagesSkin)), kListIid);
+  DestroyImageLists();
+  m_imagesRoom = ImageList_Create(16, 16, 0xFF, 8, 8);
+  m_imagesSkin = ImageList_Create(16, 16, 0xFF, 16, 4);
+  for (HICON icon : v.roomIcons) ImageList_AddIcon(m_imagesRoom, icon);
+  for (HICON icon : v.skinIcons) ImageList_AddIcon(m_imagesSkin, icon);
+  CheckResult(m_pPersonListCtrl->Op7(Addr(m_imagesRoom), Addr(m_imagesSkin)), kListIid);
   RegisterSkinWindow();
 }
 

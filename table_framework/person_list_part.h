@@ -101,6 +101,7 @@ class CPtbPersonListImp : public VRoomImp {
   virtual void SetListStyle(intptr_t value);
 
   ICohortPane* GetPersonListControl() const { return m_pPersonListCtrl.Get(); }
+  void DestroyImageLists();
   HWND GetControlWindow() const;
 
   HWND m_pWindow = nullptr;
@@ -109,9 +110,10 @@ class CPtbPersonListImp : public VRoomImp {
   platform::com::ComPtr<ICohortPane> m_pPersonListCtrl;
   PersonRecord* m_pMe = nullptr;
   std::vector<std::unique_ptr<CGameCommand>> m_commands;
-  // The icon lists handed to the control (operation 7), kept while it exists.
-  std::vector<HICON> m_imagesRoom;
-  std::vector<HICON> m_imagesSkin;
+  // The 16 x 16 image lists handed to the control (operation 7): the room-library icons and
+  // the skin icons, in list order; kept while it exists.
+  HIMAGELIST m_imagesRoom = nullptr;
+  HIMAGELIST m_imagesSkin = nullptr;
   // The columns handed to the control, kept while it exists.
   std::vector<std::unique_ptr<PersonListColumn>> m_columns;
   // The information menu: the pop-up built for it, drawn by m_menuInfo; m_menuCommand only
