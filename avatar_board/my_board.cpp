@@ -36,6 +36,7 @@ CMyBoard::CMyBoard() {
 
 CMyBoard::~CMyBoard() {
   m_pBackground.reset();
+  m_pAvatarWnd.reset();
   if (m_hFont) DeleteObject(m_hFont);
 }
 
@@ -51,6 +52,16 @@ void CMyBoard::SetImagePath(const char* path) {
 void CMyBoard::SetAvactItem(const uint8_t* person, const uint8_t* item) {
   m_pPerson = person;
   if (!m_pAvatarItem && item && ItemHasIdentifier(item)) m_pAvatarItem = item;
+  MakeAvatarWindow();
+}
+
+void CMyBoard::MakeAvatarWindow() {
+  if (m_pAvatarWnd || !m_pAvatarItem || !m_hWnd || !IsWindow(m_hWnd)) return;
+  auto wnd = std::make_unique<CAvact_Board>();
+  if (!wnd->Create(m_hWnd)) return;
+  wnd->SetItem(reinterpret_cast<const CAvact_Adv_Item*>(m_pAvatarItem));
+  wnd->SetAlign(CAvact_Board::kAlignCentre);
+  m_pAvatarWnd = std::move(wnd);
 }
 
 POINT CMyBoard::LinePosition(int line) const {
@@ -95,11 +106,16 @@ void CMyBoard::Draw(HDC dc) {
       g.DrawImage(m_pBackground.get(), Gdiplus::Rect(0, 0, cw, ch), (w - cw) / 2, (h - ch) / 2, cw, ch,
                   Gdiplus::UnitPixel);
   }
+  MakeAvatarWindow();
+  if (m_pAvatarWnd) m_pAvatarWnd->Move(m_rcBox);
   if (!m_pPerson) return;
-  // The avatar window's font: a Song face 12 pixels high.
-  if (!m_hFont)
-    m_hFont = CreateFontA(12, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "宋体");
-  HGDIOBJ old = SelectObject(dc, m_hFont);
+  // The avatar window's font; without one, the same face made here.
+  HFONT font = m_pAvatarWnd ? m_pAvatarWnd->GetTextFont() : nullptr;
+  if (!font) {
+    if (!m_hFont) m_hFont = CreateFontA(12, 6, 0, 0, 500, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "宋体");
+    font = m_hFont;
+  }
+  HGDIOBJ old = SelectObject(dc, font);
   const int oldMode = SetBkMode(dc, TRANSPARENT);
   const COLORREF oldColour = SetTextColor(dc, kBoardTextColour);
   for (int line = 0; line < 4; ++line) {

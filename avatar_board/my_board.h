@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "avatar_board/avact_board.h"
 #include "platform/gfx/gdiplus.h"
 #include "platform/win/win.h"
 
@@ -36,8 +37,8 @@ class CMyBoard {
 
   // The root folder; the background is loaded by the first call only.
   void SetImagePath(const char* path);
-  // Keeps the person (not owned) and, the first time an item with an identifier comes, the
-  // item for the avatar window.
+  // Keeps the person (not owned) and, the first time an item with an identifier comes, makes
+  // the avatar window for it (once the control window exists); later items are not shown.
   void SetAvactItem(const uint8_t* person, const uint8_t* item);
   void Draw(HDC dc);
 
@@ -51,9 +52,13 @@ class CMyBoard {
   HWND m_hWnd = nullptr;
   int32_t m_bWideScreen = 1;
   const uint8_t* m_pAvatarItem = nullptr;  // the avatar window's item, not owned
+  std::unique_ptr<CAvact_Board> m_pAvatarWnd;
   const uint8_t* m_pPerson = nullptr;      // not owned
   RECT m_rcBox{};
 
  private:
+  // The avatar window of the kept item, made when the control window is there.
+  void MakeAvatarWindow();
+  // The lines' font when there is no avatar window (an item without identifiers).
   HFONT m_hFont = nullptr;
 };

@@ -11,12 +11,7 @@ void CLinkSalonImp::HandlePersonMessage(uint16_t code, int32_t frameLength, cons
   access.retired = &settings.m_RetiredPersons;
   access.personList = dynamic_cast<CPtbPersonListImp*>(m_pPersonList);
   access.iconCount = m_pPersonIcons ? static_cast<uint32_t>(m_pPersonIcons->size()) : 0;
-  access.addAvatarItems = [this](const std::vector<AvatarEntry>& entries) { AddAvatarItems(entries); };
   const size_t bodyLength =
       frameLength > static_cast<int32_t>(TableFrameTrailer::kSize) ? static_cast<size_t>(frameLength) - TableFrameTrailer::kSize : 0;
   HandlePersonFrame(*this, access, code, body, bodyLength);
 }
-
-// The avatar manager makes an item for every seated player without one; until it is part of
-// the table the entries have nowhere to go.
-void CLinkSalonImp::AddAvatarItems(const std::vector<AvatarEntry>&) {}

@@ -141,6 +141,7 @@ CLinkSalonImp::~CLinkSalonImp() {
   m_Notices.DestroyExitQuestion();
   m_wndRanking.reset();
   m_Buttons.DestroyWindow();
+  for (auto& w : m_pAvatarWnd) w.reset();
   for (auto& w : m_wndBoards) w.reset();
   m_wndLinkTable.DestroyWindow();
   if (m_brTableBk) DeleteObject(std::exchange(m_brTableBk, nullptr));
@@ -425,8 +426,6 @@ void CLinkSalonImp::Setup(bool large) {
   SetupAvatarManagers(m_strConfigFolder);
 }
 
-void CLinkSalonImp::SetupAvatarManagers(const std::string&) {}
-
 // ---- Layout -----------------------------------------------------------------------------------
 
 void CLinkSalonImp::Move(int x, int y, int cx, int cy) {
@@ -471,6 +470,7 @@ void CLinkSalonImp::Move(int x, int y, int cx, int cy) {
       const RECT& b = out.board[L];
       SetWindowPos(board, nullptr, b.left, b.top, b.right - b.left, b.bottom - b.top, SWP_NOZORDER);
       m_rcAvatar[L] = out.avatar[L];
+      if (m_pAvatarWnd[L]) m_pAvatarWnd[L]->Move(m_rcAvatar[L]);
     }
     m_rcSeatText[L] = out.seatText[L];
   }
@@ -513,20 +513,4 @@ void CLinkSalonImp::PaintTableBackground(HDC dc, int originX, int originY, const
   HBRUSH brush = CreateSolidBrush(kHostBackground);
   FillRect(dc, &area, brush);
   DeleteObject(brush);
-}
-
-void CLinkSalonImp::PaintBoardHost(HDC dc) {
-  RECT client;
-  m_wndLinkTable.GetClientRect(&client);
-  PaintTableBackground(dc, 0, 0, client);
-  // The seat tiles of the other players.
-  if (m_pPicboardImage) {
-    Gdiplus::Graphics g(dc);
-    for (int L = 1; L < BoardCount(); ++L) {
-      const RECT& r = m_rcTile[L];
-      if (r.right > r.left && r.bottom > r.top)
-        g.DrawImage(m_pPicboardImage.get(), static_cast<INT>(r.left), static_cast<INT>(r.top),
-                    static_cast<INT>(r.right - r.left), static_cast<INT>(r.bottom - r.top));
-    }
-  }
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "avatar_board/avact_board.h"
 #include "board_control/link_interface.h"
 #include "platform/com/com_ptr.h"
 #include "platform/controls/outside_controls.h"
@@ -18,6 +19,7 @@
 #include "table_client/board_host.h"
 #include "table_client/game_messages.h"
 #include "table_framework/person_handlers.h"
+#include "table_client/score_list_item.h"
 #include "table_framework/play_table.h"
 #include "table_framework/show_board_part.h"
 #include "table_ui/table_notices.h"
@@ -126,8 +128,6 @@ class CLinkSalonImp : public CPtbPokeSalonImp {
   // The person messages (link_persons.cpp): the application's persons kept in step, the
   // person list and the chat told of comings and goings.
   void HandlePersonMessage(uint16_t code, int32_t frameLength, const uint8_t* body, int32_t eventLength) override;
-  // The entries of an avatar list whose person is at the table, for the avatar manager.
-  virtual void AddAvatarItems(const std::vector<AvatarEntry>& entries);
   void ShowResult(const uint8_t*) override {}
 
   // ---- Notices, in the table's skinned dialogs ----
@@ -166,8 +166,43 @@ class CLinkSalonImp : public CPtbPokeSalonImp {
   // no person has an icon and the value is 0.
   void SetPersonIcons(const std::vector<HICON>* icons) { m_pPersonIcons = icons; }
   void SetCaptionElementValue(int value) { m_nCaptionElementValue = value; }
+  // An avatar item at a seat: the own seat's to the avatar board control with the person of
+  // that seat, another playing seat's to the avatar window of its location. Only the item of
+  // the playing person at that seat is shown there.
+  void ShowAvatars(int16_t seat, CAvact_Adv_Item* item) override;
   // The configuration folder handed to the avatar and action managers (SetupWindow).
   const std::string& GetConfigFolder() const { return m_strConfigFolder; }
+
+  // ---- The seat display (seat_display.cpp) ----
+  // The table window's small ("宋体" 14 x 7) and large ("黑体" 24 x 12) text fonts and its
+  // caption font, which the seat display writes with; they stay the table window's. Until
+  // they are handed over (or for any left null) the play table uses fonts of its own made
+  // to the same description.
+  void SetSeatFonts(HFONT small, HFONT large, HFONT caption);
+  // A location's ready mark and status text (and for another seat its player's names) into a
+  // DC of the board host window; nothing for a location outside the players.
+  void DrawSeatText(HDC dc, int16_t location);
+  // The same at once on the board host window.
+  void RedrawSeatText(int16_t location);
+  // The ready mark of a player's seat, drawn at once (nothing for a seat without a player).
+  void SetSeatReady(int16_t seat);
+  // Names may have changed: the seat's texts are drawn again.
+  void ShowSeatPerson(int16_t seat) override;
+  // The hand clock in m_rcClock, at once.
+  void DrawClock();
+  // One second of the hand clock (the board host's timer 260): m_nClock rises and is drawn;
+  // at 600 the timer is killed, so the clock stops there.
+  void TickClock();
+  // The end of a hand (640, in host order): tiles left into the status texts, the ranking
+  // rows in ascending order of tiles left (equal counts in seat order), the scores into the
+  // persons, then the list in place of the own board.
+  void ShowResult(const CLinkMessage_Result* result);
+  // The ranking list centred across the board host, its bottom 50 pixels above the own
+  // board's bottom.
+  void PlaceRankingList();
+  // The seat of each place of a result: order[k] is the seat in place k, -1 where no place is
+  // given; only the first `seats` entries (at most six) are used.
+  static void RankSeats(const int16_t* left, const bool* isPlayer, int seats, int* order);
 
   // ---- Members ----
   CMjShowBoardImp* m_pAvatarShowBoard = nullptr;
@@ -195,6 +230,8 @@ class CLinkSalonImp : public CPtbPokeSalonImp {
   CMyLinkTable m_wndLinkTable;
   std::unique_ptr<Gdiplus::Image> m_pPicboardImage;
   std::unique_ptr<Gdiplus::Image> m_pClockImage;
+  // The avatar windows of locations 1 to 5, made on first need, kept for the table's life.
+  std::array<std::unique_ptr<CAvact_Board>, kMaxLocations> m_pAvatarWnd;
 
  protected:
   // The avatar and action managers' set-up with the configuration folder; their Parts bring
@@ -219,4 +256,15 @@ class CLinkSalonImp : public CPtbPokeSalonImp {
   FileInfo m_fiHorLine{};
   FileInfo m_fiVerLine{};
   std::vector<std::string> m_ColumnTitles;
+
+  // The seat display's fonts: those handed over, else its own (deleted with the table).
+  struct SeatFonts {
+    HFONT handed[3] = {};
+    HFONT own[3] = {};
+    HFONT Get(int which);
+    ~SeatFonts();
+  };
+  SeatFonts m_SeatFonts;
+  HBRUSH TableBrush();
+  int16_t SeatLocation(int16_t seat);
 };

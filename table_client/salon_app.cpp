@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/base/base.h"
 #include "platform/base/text.h"
 #include "platform/com/com.h"
 #include "platform/com/local_server.h"
@@ -11,51 +12,24 @@
 #include "platform/win/named_mutex.h"
 #include "platform/win/play_sound.h"
 #include "platform/win/window.h"
+#include "table_client/main_frame.h"
 #include "table_client/start_game.h"
 
 CSalonApp theApp;
 
 namespace {
+TableShownHook g_tableShown = nullptr;
+}  // namespace
+
+void SetTableShownHook(TableShownHook hook) { g_tableShown = hook; }
+
+namespace {
 
 constexpr char kLinkMutex[] = "link";
 constexpr int kRegistryScript = 101;
-constexpr DWORD kFrameStyle = 0x00CF8000;  // WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE
 constexpr char kNoLocalPersonText[] = "没有找到本机玩家,游戏结束";
 constexpr LCID kLangNeutral = 0;
 constexpr int kSysWin32 = 1;
-
-// The main frame's place until the table's frame exists: a plain top-level window that serves
-// the invitation's answer and the invitation lock.
-LRESULT CALLBACK FrameProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  switch (msg) {
-    case WM_JOIN_TEAM_AGREED:
-      theApp.OnJoinTeamAgreed(static_cast<LONG>(wParam));
-      return 0;
-    case WM_TIMER:
-      if (wParam == kJoinLockTimer) {
-        KillTimer(hwnd, kJoinLockTimer);
-        theApp.OnJoinLockTimer();
-        return 0;
-      }
-      break;
-    case WM_CLOSE:
-      DestroyWindow(hwnd);
-      return 0;
-    case WM_DESTROY:
-      PostQuitMessage(0);
-      return 0;
-  }
-  return DefWindowProcA(hwnd, msg, wParam, lParam);
-}
-
-bool RegisterFrameClass(HINSTANCE inst) {
-  WNDCLASSA wc{};
-  if (GetClassInfoExA(inst, CSalonApp::kFrameClass, nullptr)) return true;
-  wc.lpfnWndProc = FrameProc;
-  wc.hInstance = inst;
-  wc.lpszClassName = CSalonApp::kFrameClass;
-  return RegisterClassA(&wc) != 0;
-}
 
 // The flags of the command line ("-x" or "/x" words), as the class library's parser sees them.
 std::vector<std::string> FlagsOf(const std::string& cmdLine) {
@@ -227,6 +201,7 @@ int CSalonApp::ExitInstance() {
   DestroyJoinQuestion();
   // A sound plays from the library's memory: stop it before the library goes.
   PlaySoundA(nullptr, nullptr, 0);
+  m_TableElements.FreeResources();
   if (m_hPictureLib) {
     FreeLibrary(m_hPictureLib);
     m_hPictureLib = nullptr;
@@ -271,8 +246,11 @@ int CSalonApp::LoadResourceLibraries(CStartGame* startGame) {
   if (!m_hGameLib) m_hGameLib = LoadLibraryFrom(folder, game);
   m_pStartGame = startGame;
   if (!m_hPictureLib) m_hPictureLib = LoadLibraryFrom(ProgramFolder(), "imgpack11.dll");
-  // The table layout's skin and the person-list icons load from the picture library with the
-  // table window's parts.
+  // The table layout's caption and person-list elements, then the person-list icons from the
+  // room libraries of the lobby's folder.
+  if (m_hPictureLib) m_TableElements.LoadSkin(m_hPictureLib);
+  m_TableElements.GetPersonListElements()->SetRoomFolder(m_Settings.m_strCurrentDirectory);
+  m_TableElements.GetPersonListElements()->LoadIconLibraries();
   if (!m_hGameLib) m_hGameLib = LoadLibraryFrom(ProgramFolder(), game);
   m_strProgramFolder = ProgramFolder();
   return 1;
@@ -296,12 +274,19 @@ void CSalonApp::ShowTable(CStartGame* startGame) {
     return;
   }
   LoadResourceLibraries(startGame);
-  RegisterFrameClass(m_hInstance);
-  m_hMainFrame = CreateWindowExA(0, kFrameClass, "Torvane", kFrameStyle, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
-                                 CW_USEDEFAULT, nullptr, nullptr, m_hInstance, nullptr);
-  if (!m_hMainFrame) return;
+  m_pMainFrame = std::make_unique<CMainFrame>();
+  if (!m_pMainFrame->LoadFrame()) {
+    // Without its window the table cannot be shown, and nothing would end the process.
+    platform::Trace("main frame: the window could not be created");
+    m_pMainFrame.reset();
+    PostQuitMessage(0);
+    return;
+  }
+  m_hMainFrame = m_pMainFrame->m_hWnd;
+  m_pMainWnd = m_pMainFrame.get();
   ::ShowWindow(m_hMainFrame, SW_SHOWMAXIMIZED);
   UpdateWindow(m_hMainFrame);
+  if (g_tableShown) g_tableShown(m_hMainFrame);
   if (m_bPartFailed) PostMessageA(m_hMainFrame, WM_CLOSE, 0, 0);
 }
 
@@ -342,12 +327,46 @@ void CSalonApp::DestroyMainFrame() {
     }
   }
   m_hMainFrame = nullptr;
+  m_pMainWnd = nullptr;
+  m_pMainFrame.reset();
 }
 
 void CSalonApp::OnAppExit() {
-  if (!m_hMainFrame) return;
-  // The leave dialog comes with the table's dialogs; until then the table closes at once.
-  SendMessageA(m_hMainFrame, WM_CLOSE, 0, 0);
+  if (!m_hMainFrame || !m_pMainFrame) return;
+  CLinkSalonImp* t = m_pMainFrame->TableWnd().GetTable();
+  if (IsReviewMode() || !t || t->m_bGameOver || t->m_bReconnecting) {
+    SendMessageA(m_hMainFrame, WM_CLOSE, 0, 0);
+    return;
+  }
+  if (RunLeaveDialog(m_pMainFrame->TableWnd()) && m_hMainFrame) PostMessageA(m_hMainFrame, WM_CLOSE, 0, 0);
+}
+
+HINSTANCE CSalonApp::ReloadGameLibrary() {
+  m_nLibIndex = 0;
+  char game[32];
+  std::snprintf(game, sizeof game, "qarnis%d1.dll", m_nLibIndex);
+  HINSTANCE lib = LoadLibraryFrom(FolderOf(m_Settings.m_strDllFileName), game);
+  if (!lib) lib = LoadLibraryFrom(ProgramFolder(), game);
+  if (!lib) {
+    platform::Trace("skin reload: the game library could not be loaded, the old one stays");
+    return nullptr;
+  }
+  if (m_hGameLib) FreeLibrary(m_hGameLib);
+  m_hGameLib = lib;
+  return lib;
+}
+
+int CSalonApp::Run() {
+  MSG m;
+  BOOL r;
+  while ((r = GetMessageA(&m, nullptr, 0, 0)) != 0) {
+    if (r == -1) return -1;
+    if (m_pMainFrame && (m.message == WM_KEYDOWN || m.message == WM_SYSKEYDOWN) && m_pMainFrame->TranslateAccelerator(&m))
+      continue;
+    TranslateMessage(&m);
+    DispatchMessageA(&m);
+  }
+  return static_cast<int>(m.wParam);
 }
 
 PersonRecord* CSalonApp::FindPersonBySeat(int16_t seat, int16_t status) {

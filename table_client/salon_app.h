@@ -11,9 +11,11 @@
 #include "platform/win/app_startup.h"
 #include "table_client/server_module.h"
 #include "table_client/startup_settings.h"
+#include "table_ui/show_elements.h"
 #include "table_ui/timed_dialog.h"
 
 class CStartGame;
+class CMainFrame;
 
 // Messages and timers of the main frame that the application uses.
 constexpr UINT WM_JOIN_TEAM_AGREED = WM_USER + 200;  // wParam: the joined id
@@ -28,6 +30,8 @@ class CSalonApp : public CWinApp {
 
   BOOL InitInstance() override;
   int ExitInstance() override;
+  // The message loop; queued keys go through the main frame's accelerators first.
+  int Run() override;
 
   // Loads the picture and the game library (the first ShowWindow). Answers 1.
   int LoadResourceLibraries(CStartGame* startGame);
@@ -51,6 +55,15 @@ class CSalonApp : public CWinApp {
 
   TableStartupSettings& Settings() { return m_Settings; }
   HWND GetMainFrame() const { return m_hMainFrame; }
+  CMainFrame* GetMainFrameWnd() const { return m_pMainFrame.get(); }
+  // The table layout description's elements (loaded from the picture library with the libraries).
+  CCaptionShowElements* GetCaptionElements() { return m_TableElements.GetCaptionElements(); }
+  CTable_PersonListShowElements* GetPersonListElements() { return m_TableElements.GetPersonListElements(); }
+  CChatShowElements* GetChatElements() { return m_TableElements.GetChatElements(); }
+  // The game library again from its folder (else the program folder). The new library is
+  // loaded first and the old one freed only then, so that a failed reload keeps the old
+  // one; answers the new handle, or none when it could not be loaded.
+  HINSTANCE ReloadGameLibrary();
   HINSTANCE GetPictureLibrary() const { return m_hPictureLib; }
   HINSTANCE GetGameLibrary() const { return m_hGameLib; }
   const std::string& GetProgramFolder() const { return m_strProgramFolder; }
@@ -60,7 +73,8 @@ class CSalonApp : public CWinApp {
   BOOL IsLargeScreen() const { return m_bLargeScreen; }
   CStartGame* GetStartGame() const { return m_pStartGame; }
   ServerModule& Module() { return m_Module; }
-  void SetPartFailed() { m_bPartFailed = 1; }
+  void SetPartFailed(int32_t failed = 1) { m_bPartFailed = failed; }
+  BOOL IsPartFailed() const { return m_bPartFailed != 0; }
 
   // The table's framework modes that the person lookups read (hand review, double desk).
   bool IsReviewMode() const { return m_Settings.m_bReview != 0; }
@@ -71,8 +85,6 @@ class CSalonApp : public CWinApp {
   // The program's own file (Windows form).
   static std::string ProgramPath();
 
-  // Tests: the frame's window procedure is reachable through the frame handle.
-  static constexpr const char* kFrameClass = "TorvaneMainFrame";
 
  private:
   HINSTANCE LoadLibraryFrom(const std::string& folder, const std::string& file);
@@ -83,6 +95,7 @@ class CSalonApp : public CWinApp {
 
   Gdiplus::GdiplusStartupInput m_GdiplusStartupInput;
   ULONG_PTR m_gdiplusToken = 0;
+  CTableShowElements m_TableElements;
   TableStartupSettings m_Settings;
   int32_t m_bPartFailed = 0;
   int32_t m_bJoinLock = 0;
@@ -95,6 +108,7 @@ class CSalonApp : public CWinApp {
   std::unique_ptr<CJoinTeamTimerDialog> m_pJoinDialog;
   std::string m_strProgramFolder;
   HWND m_hMainFrame = nullptr;
+  std::unique_ptr<CMainFrame> m_pMainFrame;
 
   // What start-up did, so that the exit routine undoes only that.
   ServerModule m_Module;
@@ -105,6 +119,11 @@ class CSalonApp : public CWinApp {
 
 // The one application object.
 extern CSalonApp theApp;
+
+// What the program does once the table is shown (the executable shows it on a display, or
+// writes snapshots of it without one); none in the tests.
+using TableShownHook = void (*)(HWND mainFrame);
+void SetTableShownHook(TableShownHook hook);
 
 // The switch after a "-" or "/" of the command line that the whole rest of the line equals
 // (case-blind): "UnregServer" or "RegServer", else empty.

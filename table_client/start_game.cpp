@@ -303,7 +303,7 @@ HRESULT CStartGame::SetSeatNum(SHORT num) {
 HRESULT CStartGame::SetGameSockIp(GAMESTR* ipstr, SHORT port) {
   ConnectionSettings& c = theApp.Settings().m_Connection;
   if (ipstr) c.m_strGameServerIp = GameStrText(ipstr);
-  c.m_nGameServerPort = port;
+  c.m_nGameServerPort = static_cast<uint16_t>(port);  // a port above 32767 arrives negative
   return S_OK;
 }
 

@@ -59,6 +59,8 @@ constexpr DISPID DISPID_AgreeOrNot = 1;
 // player's agreement to the invitation that is waiting. Torvane itself answers neither.
 constexpr DISPID DISPID_TestDescribeSettings = 0x7E01;
 constexpr DISPID DISPID_TestAcceptJoin = 0x7E02;
+// Asks to close the table and presses one button of the leave dialog (I2: 160, 161 or 2).
+constexpr DISPID DISPID_TestLeave = 0x7E03;
 
 // Members a variant of the program answers beyond IStartGame, for a dispatch id outside the
 // interface (DISP_E_MEMBERNOTFOUND for one it does not know). The program itself sets none.

@@ -145,6 +145,7 @@ void RegisterStartGameMarshalling() {
             {DISPID_SetPageUrl, {kStr, kStr}},
             {DISPID_TestDescribeSettings, {}},
             {DISPID_TestAcceptJoin, {}},
+            {DISPID_TestLeave, {0}},
         });
     platform::com::RegisterMarshalInterface(DIID__IStartGameEvents, {{DISPID_AgreeOrNot, {0, 0, 0}}});
     platform::com::RegisterTypedProxy(IID_IStartGame, CreateStartGameDispatchWrapper);

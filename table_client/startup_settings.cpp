@@ -81,7 +81,7 @@ void TableStartupSettings::SetWatchStyle(int16_t iswatch) {
 void TableStartupSettings::SetProxy(const GAMESTR* ip, int16_t port, const GAMESTR* user,
                                     const GAMESTR* password) {
   if (ip) m_Connection.m_strProxyIp = GameStrText(ip);
-  m_Connection.m_nProxyPort = port;
+  m_Connection.m_nProxyPort = static_cast<uint16_t>(port);  // a port above 32767 arrives negative
   if (user && password) {
     m_Connection.m_strProxyUserName = GameStrText(user);
     m_Connection.m_strProxyPassword = GameStrText(password);

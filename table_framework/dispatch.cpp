@@ -165,6 +165,7 @@ BOOL CPtbPokeSalonImp::DispatchFrameworkMessage(int16_t type, int32_t frameLengt
       uint16_t offset = 0;
       if (!IsPersonFamilyCode(code, &offset)) return FALSE;
       if (offset == kPersonListOffset || offset == kAvatarListOffset) StopRetryTimers();
+      if (offset == kAvatarListOffset) OnAvatarList(body, bodyLength);
       HandlePersonMessage(code, frameLength, body, eventLength);
       break;
     }
@@ -316,6 +317,10 @@ void CPtbPokeSalonImp::AskExitAgreement(int32_t requesterId) {
   OpenExitQuestion(*p, FormatTableText(table_text::kExitQuestion, p->nickname, p->username), kExitQuestionMs);
 }
 
+void CPtbPokeSalonImp::HandleMagicAction(const uint8_t* body, size_t length) {
+  m_ActionManager.OnMagicAction(body, length);
+}
+
 void CPtbPokeSalonImp::SendMagicAction(int32_t targetId, int16_t value, int32_t actionType, int32_t actionId,
                                        const char* text) {
   if (!m_bTableStarted) return;
@@ -329,7 +334,8 @@ void CPtbPokeSalonImp::SendMagicAction(int32_t targetId, int16_t value, int32_t 
   m.sender_id = static_cast<int32_t>(me->id);
   m.target_id = targetId;
   m.value = value;
-  const std::string note = text ? text : "";
+  // Cut where the field ends, never inside a double-byte character.
+  const std::string note = CutCp936Text(text ? text : "", MagicActionMessage::kNoteSize - 1);
   m.SetNote(note.c_str(), note.size());
   SendFrameworkMessage(m);
 }

@@ -1,18 +1,10 @@
 #include "table_framework/person_handlers.h"
 
-#include <cstring>
-
 #include "table_framework/framework_messages.h"
 #include "table_framework/person_list_part.h"
 #include "table_framework/play_table.h"
 
 using namespace framework_code;
-
-std::string AvatarPictureName(const AvatarWireRecord& record) {
-  const std::string name = record.PictureName();  // at most 39 bytes, up to the first zero
-  if (name.find_first_of("/\\:") != std::string::npos || name.find("..") != std::string::npos) return {};
-  return name;
-}
 
 namespace {
 
@@ -81,20 +73,6 @@ void Leave(CPtbPokeSalonImp& table, const PersonTableAccess& access, uint32_t id
   if (gone && access.retired) access.retired->push_back(std::move(gone));
 }
 
-void Avatars(const PersonTableAccess& access, const uint8_t* body, size_t length) {
-  AvatarListMessage list;
-  list.Attach(body, length);
-  std::vector<AvatarEntry> entries;
-  for (int i = 0; i < list.GetCount(); ++i) {
-    AvatarWireRecord rec{};
-    if (!list.GetEntry(i, rec)) continue;
-    PersonRecord* person = FindFirstPersonById(*access.persons, rec.id);
-    if (!person) continue;
-    entries.push_back(AvatarEntry{person, AvatarPictureName(rec)});
-  }
-  if (access.addAvatarItems && !entries.empty()) access.addAvatarItems(entries);
-}
-
 }  // namespace
 
 bool HandlePersonFrame(CPtbPokeSalonImp& table, const PersonTableAccess& access, uint16_t code, const uint8_t* body,
@@ -129,10 +107,7 @@ bool HandlePersonFrame(CPtbPokeSalonImp& table, const PersonTableAccess& access,
     Enter(table, access, PersonLayoutForIndex(k), body, bodyLength);
     return true;
   }
-  if (PersonFamilyIndex(code, kAvatarListBase) >= 0) {
-    Avatars(access, body, bodyLength);
-    return true;
-  }
-  // An avatar record on its own (3111 + 50k) is read and has nothing to do.
-  return PersonFamilyIndex(code, kAvatarEntryBase) >= 0;
+  // The avatar lists have gone to the avatar manager; an avatar record on its own (3111 + 50k)
+  // has nothing to do.
+  return PersonFamilyIndex(code, kAvatarListBase) >= 0 || PersonFamilyIndex(code, kAvatarEntryBase) >= 0;
 }

@@ -1,31 +1,18 @@
 // What the person messages do at the table: the snapshot of the persons (3106 + 50k) and of
 // the referees (3806), a watcher or referee who enters (3107 + 50k, 3817) or leaves (3027,
-// 3821, never the local person: the dispatcher closes the table for that one), and the
-// avatar list (3110 + 50k). The table's persons are changed in place; the person-list part
-// and the chat hear of the comings and goings.
+// 3821, never the local person: the dispatcher closes the table for that one). The avatar
+// lists (3110 + 50k) go to the avatar manager from the dispatcher. The table's persons are
+// changed in place; the person-list part and the chat hear of the comings and goings.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "table_framework/person_messages.h"
 
 class CPtbPokeSalonImp;
-
-// One entry of an avatar list whose person is at the table.
-struct AvatarEntry {
-  PersonRecord* person = nullptr;
-  // The picture file name from the server: empty when it was refused (a separator or "..")
-  // or missing, and the default avatar is to be used.
-  std::string picture;
-};
-
-// The safe picture name of an avatar record: at most 39 bytes up to the first zero, refused
-// (empty) when it holds '/', '\\', ':' or "..".
-std::string AvatarPictureName(const AvatarWireRecord& record);
 
 class CPtbPersonListImp;
 
@@ -37,8 +24,6 @@ struct PersonTableAccess {
   PersonList* retired = nullptr;
   CPtbPersonListImp* personList = nullptr;  // may be missing
   uint32_t iconCount = 0;                   // icons of the person-list skin
-  // The avatar manager's part of an avatar list (nothing when missing).
-  std::function<void(const std::vector<AvatarEntry>&)> addAvatarItems;
 };
 
 // One person frame (body without its trailer). False when the code is none of the person

@@ -6,11 +6,16 @@
 #include "platform/win/module.h"
 #include "platform/win/window.h"
 
-CPtbPokeSalonImp::CPtbPokeSalonImp() { ResetTableSessionState(); }
+CPtbPokeSalonImp::CPtbPokeSalonImp() {
+  ResetTableSessionState();
+  m_ActionManager.SetOwnerTable(this);
+  m_AvactManager.SetOwnerTable(this);
+}
 
 CPtbPokeSalonImp::~CPtbPokeSalonImp() {
   if (m_bConnectWaitOpen) CloseConnectWaitNotice();
   if (m_bExitQuestionOpen) DestroyExitQuestion();
+  if (m_pfnDeleteActionDialogs) m_pfnDeleteActionDialogs(this);
   m_Socket = CPtbSocket();
   if (m_pSocket) m_pSocket->Release();
   m_pSocket = nullptr;
@@ -84,7 +89,11 @@ void CPtbPokeSalonImp::OpenExitQuestion(const PersonRecord&, const std::string& 
   TraceNotice("exit question", text);
 }
 void CPtbPokeSalonImp::DestroyExitQuestion() { m_bExitQuestionOpen = false; }
-void CPtbPokeSalonImp::ShowPlayTimeNotice(const std::string& text) { TraceNotice("play time", text); }
+void CPtbPokeSalonImp::ShowPlayTimeNotice(const std::string& text) {
+  ActionChatLine line;
+  FillActionChatLine(line, text, 0, 0, nullptr);
+  ChatControlCommand(reinterpret_cast<intptr_t>(&line));
+}
 
 // ---- Timers --------------------------------------------------------------------------------
 

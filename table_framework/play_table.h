@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "platform/win/handles.h"
+#include "table_framework/action_manager.h"
+#include "table_framework/avatar_manager.h"
 #include "table_framework/chat_messages.h"
 #include "table_framework/connection_settings.h"
 #include "table_framework/framework_messages.h"
@@ -55,6 +57,9 @@ inline constexpr const char* kNotOverridden = "没有重载";
 
 // Frame sizes the receive side accepts: a header's length is body + 17, at most this bound.
 constexpr uint32_t kMaxReceivedFrameLength = 64 * 1024;
+
+class CActionSelectDlg;
+class CActionWordDlg;
 
 class CPtbPokeSalonImp : public VRoomImp {
  public:
@@ -111,18 +116,28 @@ class CPtbPokeSalonImp : public VRoomImp {
   virtual void ShowResult(const uint8_t* body) = 0;
   virtual void ShowSeatPerson(int16_t /*location*/) {}
   virtual void LoadHandReview() {}
-  virtual void ShowMagicAction() {}
-  virtual void ShowActionPopup() {}
+  // A received magic action's pop-up at the seat of the target (-1: everybody); note null
+  // when there is none.
+  virtual void ShowMagicAction(int32_t /*senderId*/, int32_t /*targetId*/, int16_t /*value*/,
+                               CActionItem* /*item*/, const char* /*note*/) {}
+  // The local preview of an action from the word dialog.
+  virtual void ShowActionPopup(int32_t /*recipientId*/, CActionItem* /*item*/, const char* /*note*/) {}
 
   // ---- Handlers of other parts, reached through the dispatcher -----------------------------
   // Person lists, watchers and referees entering and leaving, avatar lists (3027 and 3821
   // for another person, 3806, 3817, b + 6, b + 7, b + 10, b + 11).
   virtual void HandlePersonMessage(uint16_t /*code*/, int32_t /*frameLength*/, const uint8_t* /*body*/,
                                    int32_t /*eventLength*/) {}
-  // A received magic action (3040), for the action manager.
-  virtual void HandleMagicAction(const uint8_t* /*body*/, size_t /*length*/) {}
-  // After the login answer has set the session values: the avatar items of the persons.
-  virtual void OnSessionStarted(const SessionStartMessage& /*login*/) {}
+  // A received magic action (3040): the action manager's pop-up and chat line.
+  virtual void HandleMagicAction(const uint8_t* body, size_t length);
+  // After the login answer has set the session values: the avatar items of the persons
+  // (a default one for each who has none), then every item shown at its seat. A game that
+  // replaces it calls it too.
+  virtual void OnSessionStarted(const SessionStartMessage& login);
+  // An avatar list (3110 + 50k, the body without its trailer) for the avatar manager.
+  virtual void OnAvatarList(const uint8_t* body, size_t length);
+  // One person's avatar item at a seat (the server's seat number of the person record).
+  virtual void ShowAvatars(int16_t /*seat*/, CAvact_Adv_Item* /*item*/) {}
   // A person's state at the table (3002).
   virtual void OnEnterState(const EnterStateMessage& m);
 
@@ -200,7 +215,7 @@ class CPtbPokeSalonImp : public VRoomImp {
   // The exit question about another member (agree / refuse, time-out refuses).
   virtual void OpenExitQuestion(const PersonRecord& requester, const std::string& text, uint32_t ms);
   virtual void DestroyExitQuestion();
-  // The 3045 play-time line for the chat control.
+  // The 3045 play-time line: an ActionChatLine without an action, to ChatControlCommand.
   virtual void ShowPlayTimeNotice(const std::string& text);
 
   // ---- Timers of the table window -----------------------------------------------------------
@@ -233,6 +248,15 @@ class CPtbPokeSalonImp : public VRoomImp {
   uint32_t m_crDialogExtra1 = 0xFFFFFF;
   uint32_t m_crDialogExtra2 = 0;
   HBITMAP m_hDialogBitmap = nullptr;
+  // The catalogue of magic actions; the game sets its root path and loads it at set-up.
+  CAction_Manager m_ActionManager;
+  // The avatar items of the persons; the game sets its root path and loads its configuration.
+  CAvact_Manager m_AvactManager;
+  // The two magic-action dialogs, created once each by the window side, which also sets the
+  // operation that deletes them with the table.
+  CActionSelectDlg* m_pActionSelectDlg = nullptr;
+  CActionWordDlg* m_pActionWordDlg = nullptr;
+  void (*m_pfnDeleteActionDialogs)(CPtbPokeSalonImp* table) = nullptr;
 
  protected:
   // A failed attempt of the stamp test or of the receive checks: close, count, and either

@@ -78,6 +78,9 @@ bool CPtbSocket::SetProxyWithPassword(int16_t kind, const std::string& host, int
               {platform::com::VarI2(kind), h.Var(), platform::com::VarI4(port), u.Var(), p.Var()});
 }
 
-bool CPtbSocket::Receive(int32_t n) { return Call(socket_dispid::kReceive, "receive", {platform::com::VarI4(n)}); }
+bool CPtbSocket::Receive(int32_t n) {
+  m_nRequested = n;
+  return Call(socket_dispid::kReceive, "receive", {platform::com::VarI4(n)});
+}
 
 bool CPtbSocket::SetUp(int32_t value) { return Call(socket_dispid::kSetUp, "set-up", {platform::com::VarI4(value)}); }

@@ -49,10 +49,14 @@ class CPtbSocket {
                             const std::string& password);
   // Exactly n further bytes, delivered in one data event.
   bool Receive(int32_t n);
+  // The byte count the last Receive asked for (0 before any): a data event of another length
+  // is not the one asked for.
+  int32_t Requested() const { return m_nRequested; }
   bool SetUp(int32_t value);
 
  private:
   bool Call(DISPID id, const char* what, std::initializer_list<VARIANT> args);
 
   IDispatch* m_pDisp = nullptr;  // not owned
+  int32_t m_nRequested = 0;
 };

@@ -9,6 +9,8 @@ packages=(
   libfreetype-dev libfontconfig-dev libssl-dev
   fonts-noto-cjk fonts-liberation2 fonts-dejavu-core
   python3
+  xvfb xauth xdotool
+  afl++
 )
 missing=()
 for p in "${packages[@]}"; do

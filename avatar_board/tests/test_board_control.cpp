@@ -16,6 +16,7 @@
 #include "platform/display/display.h"
 #include "platform/win/testing.h"
 #include "avatar_board/my_board.h"
+#include "table_framework/avatar_item.h"
 
 using platform::com::AxControl;
 using platform::com::ComPtr;
@@ -156,6 +157,79 @@ TEST_F(BoardControl, WithoutAPersonOnlyTheBackgroundIsDrawn) {
   platform::gfx::ImageBuffer img;
   ASSERT_TRUE(platform::display::ComposeWindow(control_->Window(), &img));
   EXPECT_EQ(TextPixels(img, 0, 0, 400, 300), 0);
+}
+
+// The local player's avatar: the first item with an identifier gets the avatar window, in the
+// box beside the lines; the picture animates on the window's own timer.
+CAvact_Adv_Item AvatarItem(const std::string& picture, int32_t id) {
+  CAvact_Adv_Item item;
+  item.m_nId = id;
+  item.m_nType = 1;
+  const std::string path = GameFolderWin() + "\\qvshow\\" + picture;
+  std::strncpy(item.m_szPath, path.c_str(), sizeof item.m_szPath - 1);
+  return item;
+}
+
+HWND AvatarWindowOf(HWND control) {
+  for (HWND child = GetWindow(control, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    char cls[32] = {};
+    GetClassNameA(child, cls, sizeof cls);
+    if (std::string(cls) == "avactwnd") return child;
+  }
+  return nullptr;
+}
+
+TEST_F(BoardControl, TheFirstItemWithAnIdentifierGetsTheAvatarWindowInTheBox) {
+  const struct {
+    int screen;
+    RECT box;
+  } screens[] = {{1024, {5, 5, 95, 165}}, {800, {-15, 0, 75, 160}}};
+  for (const auto& s : screens) {
+    platform::win::testing::SetSystemMetric(SM_CXSCREEN, s.screen);
+    CreateBoard();
+    const std::string folder = GameFolderWin();
+    board_->SetImagePath(reinterpret_cast<intptr_t>(folder.c_str()));
+    Person person = MakePerson();
+    CAvact_Adv_Item none;  // no identifier: no window
+    ASSERT_EQ(board_->SetAvactItem(person.Address(), reinterpret_cast<intptr_t>(&none)), S_OK);
+    EXPECT_EQ(AvatarWindowOf(control_->Window()), nullptr);
+    CAvact_Adv_Item robot = AvatarItem("robot.gif", 1001), cat = AvatarItem("cat.gif", 1002);
+    ASSERT_EQ(board_->SetAvactItem(person.Address(), reinterpret_cast<intptr_t>(&robot)), S_OK);
+    ASSERT_EQ(board_->SetAvactItem(person.Address(), reinterpret_cast<intptr_t>(&cat)), S_OK);
+    board_->Redraw();
+    platform::win::testing::PumpMessages();
+    HWND avatar = AvatarWindowOf(control_->Window());
+    ASSERT_NE(avatar, nullptr) << s.screen;
+    EXPECT_EQ(GetDlgCtrlID(avatar) % 10, 0);
+    EXPECT_GE(GetDlgCtrlID(avatar), 5000);
+    RECT r{};
+    GetWindowRect(avatar, &r);
+    POINT origin{0, 0};
+    ClientToScreen(control_->Window(), &origin);
+    EXPECT_EQ(r.left - origin.x, s.box.left) << s.screen;
+    EXPECT_EQ(r.top - origin.y, s.box.top);
+    EXPECT_EQ(r.right - r.left, 90);
+    EXPECT_EQ(r.bottom - r.top, 160);
+
+    // The robot, not the cat: its antenna light changes on timer 230, 400 ms a frame.
+    platform::gfx::ImageBuffer a, b;
+    ASSERT_TRUE(platform::display::ComposeWindow(avatar, &a));
+    EXPECT_FALSE(KillTimer(avatar, 250));  // the table client's timer is not this module's
+    platform::win::testing::AdvanceClock(400);
+    platform::win::testing::PumpMessages();
+    ASSERT_TRUE(platform::display::ComposeWindow(avatar, &b));
+    EXPECT_NE(a.at(45, 31) & 0xFFFFFF, b.at(45, 31) & 0xFFFFFF);
+    EXPECT_EQ(a.at(45, 140) & 0xFFFFFF, b.at(45, 140) & 0xFFFFFF);  // the robot's chest plate, not the cat's fur
+
+    if (s.screen == 1024) {
+      const char* out = std::getenv("TORVANE_SNAPSHOT_DIR");
+      EXPECT_TRUE(platform::display::SnapshotWindowToPNG(control_->Window(),
+                                                         std::string(out ? out : ".") + "/avatar_board_avatar.png"));
+    }
+    board_.Release();
+    control_.reset();
+  }
+  platform::win::testing::ResetSystemMetrics();
 }
 
 }  // namespace

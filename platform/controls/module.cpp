@@ -6,6 +6,8 @@
 #include "platform/base/path.h"
 #include "platform/com/registrar.h"
 #include "platform/controls/control_base.h"
+#include "platform/controls/movie_control.h"
+#include "platform/controls/movie_player.h"
 #include "platform/controls/ptb_controls.h"
 #include "platform/controls/sock_control.h"
 #include "platform/controls/standin_controls.h"
@@ -52,6 +54,7 @@ Factory g_cohort(&ptb_controls::CreateCohortPane);
 Factory g_roster(&ptb_controls::CreateRosterPane);
 Factory g_vitrine(&ptb_controls::CreateVitrine);
 Factory g_browser(&ptb_controls::CreateWebBrowser);
+Factory g_movie(&ptb_controls::CreateMoviePlayer);
 
 // Classes and ProgIDs; the ranking list names its type library.
 constexpr const char* kRegistryScript = R"(HKCR
@@ -108,6 +111,11 @@ constexpr const char* kRegistryScript = R"(HKCR
       InprocServer32 = s '%MODULE%' { val ThreadingModel = s 'Apartment' }
       'Control'
     }
+    ForceRemove {D27CDB6E-AE6D-11CF-96B8-444553540000} = s 'Shockwave Flash Object'
+    {
+      InprocServer32 = s '%MODULE%' { val ThreadingModel = s 'Apartment' }
+      'Control'
+    }
   }
 }
 )";
@@ -132,6 +140,7 @@ MODULE_EXPORT HRESULT DllGetClassObject(const CLSID* clsid, const IID* riid, voi
   else if (*clsid == ptb_controls::kClsidRosterPane) f = &g_roster;
   else if (*clsid == ptb_controls::kClsidVitrine) f = &g_vitrine;
   else if (*clsid == ptb_controls::kClsidWebBrowser) f = &g_browser;
+  else if (*clsid == CLSID_ShockwaveFlash) f = &g_movie;
   if (!f) return CLASS_E_CLASSNOTAVAILABLE;
   return f->QueryInterface(*riid, ppv);
 }

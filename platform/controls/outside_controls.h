@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/com/com.h"
 #include "platform/controls/ptb_controls.h"
@@ -86,6 +87,13 @@ struct ICohortPane : IDispatch {
 
  protected:
   ~ICohortPane() = default;
+};
+
+// A row of the ranking list. The list asks slot 1 for the text of each of its columns while the
+// call that adds the row (slot 15) runs, and keeps copies: the row need not outlive that call.
+struct CListItem {
+  virtual ~CListItem() = default;
+  virtual void GetText(std::string& out, short column) = 0;
 };
 
 // The ranking list ("Roster.RosterPane").

@@ -325,10 +325,40 @@ class RosterPane final : public ControlObject<IRosterPane>, public ControlWindow
       RECT line{x - 1, client.top, x, client.bottom};
       Fill(dc, line, kPaneGrid);
     }
+    PaneText rowText(dc, 12);
+    int top = header.bottom;
+    for (const auto& row : rows_) {
+      int left = client.left;
+      for (size_t c = 0; c < columns_.size() && c < row.size(); ++c) {
+        rowText.Draw(row[c], RECT{left + 2, top, left + columns_[c].first - 2, top + 32}, kPaneText, DT_CENTER);
+        left += columns_[c].first;
+      }
+      top += 32;
+    }
     for (int y = header.bottom + 31; y < client.bottom; y += 32) Fill(dc, RECT{client.left, y, client.right, y + 1}, kPaneGrid);
     Frame(dc, client, kPaneHeader);
     return true;
   }
+  // One row: the texts of every column, asked for now and kept.
+  HRESULT Op15(intptr_t item) override {
+    auto* row = reinterpret_cast<CListItem*>(item);
+    if (!row) return E_POINTER;
+    std::vector<std::string> texts;
+    for (size_t c = 0; c < columns_.size(); ++c) {
+      std::string text;
+      row->GetText(text, static_cast<short>(c));
+      texts.push_back(std::move(text));
+    }
+    rows_.push_back(std::move(texts));
+    Invalidate(m_hWnd);
+    return S_OK;
+  }
+  HRESULT Op16() override {
+    rows_.clear();
+    Invalidate(m_hWnd);
+    return S_OK;
+  }
+
   HRESULT Op14(LONG width, intptr_t title) override {
     columns_.push_back({static_cast<int>(width), TextAt(title, 64)});
     Invalidate(m_hWnd);
@@ -338,6 +368,7 @@ class RosterPane final : public ControlObject<IRosterPane>, public ControlWindow
  private:
   ControlWindowHandler* WindowHandler() override { return this; }
   std::vector<std::pair<int, std::string>> columns_;
+  std::vector<std::vector<std::string>> rows_;
 
  public:
   HRESULT Op7() override { return S_OK; }
@@ -356,8 +387,6 @@ class RosterPane final : public ControlObject<IRosterPane>, public ControlWindow
     if (height) *height = m_height;
     return S_OK;
   }
-  HRESULT Op15(intptr_t) override { return S_OK; }
-  HRESULT Op16() override { return S_OK; }
   HRESULT Op17() override { return S_OK; }
   HRESULT Op18(intptr_t) override { return S_OK; }
   HRESULT Op19(intptr_t, intptr_t) override { return S_OK; }

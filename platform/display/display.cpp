@@ -8,6 +8,7 @@
 
 #include "platform/base/text.h"
 #include "platform/gfx/image.h"
+#include "platform/win/gdi_shapes.h"
 #include "platform/win/surface.h"
 #include "platform/win/window.h"
 
@@ -16,17 +17,44 @@ namespace {
 
 using gfx::ImageBuffer;
 
+// Premultiplied source over an opaque destination.
+uint32_t Over(uint32_t src, uint32_t dst) {
+  const uint32_t keep = 255 - (src >> 24);
+  auto ch = [&](int shift) {
+    const uint32_t v = ((src >> shift) & 0xFF) + (((dst >> shift) & 0xFF) * keep + 127) / 255;
+    return std::min<uint32_t>(v, 255) << shift;
+  };
+  return 0xFF000000u | ch(16) | ch(8) | ch(0);
+}
+
 uint64_t Compose(HWND hwnd, ImageBuffer* out, int ox, int oy, gfx::ClipRect clip) {
   uint64_t gen = 0;
   win::Surface* s = win::GetWindowSurface(hwnd);
   if (s) {
     gen += s->generation;
+    // A shaped window shows only what its region covers; a layered one with per-pixel alpha is
+    // composed over what lies below.
+    std::vector<RECT> shape;
+    const bool shaped = win::GetWindowShape(hwnd, &shape);
+    const bool alpha = win::IsLayeredWithAlpha(hwnd);
+    std::vector<uint8_t> inside;
+    if (shaped) {
+      inside.assign(static_cast<size_t>(s->width) * s->height, 0);
+      for (const RECT& r : shape)
+        for (int y = std::max<int>(0, r.top); y < std::min<int>(s->height, r.bottom); ++y)
+          for (int x = std::max<int>(0, r.left); x < std::min<int>(s->width, r.right); ++x)
+            inside[static_cast<size_t>(y) * s->width + x] = 1;
+    }
     const int x0 = std::max(clip.left, ox), y0 = std::max(clip.top, oy);
     const int x1 = std::min({clip.right, ox + s->width, out->width});
     const int y1 = std::min({clip.bottom, oy + s->height, out->height});
     for (int y = std::max(0, y0); y < y1; ++y)
-      for (int x = std::max(0, x0); x < x1; ++x)
-        out->px[static_cast<size_t>(y) * out->width + x] = s->Row(y - oy)[x - ox];
+      for (int x = std::max(0, x0); x < x1; ++x) {
+        if (shaped && !inside[static_cast<size_t>(y - oy) * s->width + (x - ox)]) continue;
+        uint32_t& d = out->px[static_cast<size_t>(y) * out->width + x];
+        const uint32_t p = s->Row(y - oy)[x - ox];
+        d = alpha ? Over(p, d) : (shaped ? p | 0xFF000000u : p);
+      }
   }
   RECT rc{};
   GetClientRect(hwnd, &rc);
@@ -43,12 +71,34 @@ uint64_t Compose(HWND hwnd, ImageBuffer* out, int ox, int oy, gfx::ClipRect clip
   return gen;
 }
 
+// A pop-up that is layered or shaped and owned (directly or further up) by `root`: it is shown
+// composed over its owner's picture rather than as a rectangle of its own.
+bool IsOverlayOf(HWND hwnd, HWND root) {
+  if (!(GetWindowLongPtrA(hwnd, GWL_EXSTYLE) & WS_EX_LAYERED) && !win::GetWindowShape(hwnd, nullptr)) return false;
+  for (HWND o = GetWindow(hwnd, GW_OWNER); o; o = GetWindow(o, GW_OWNER))
+    if (o == root || (root == nullptr)) return true;
+  return false;
+}
+
 // Sum of the surface generations and visible children of a window: changes with any redraw.
+// The visible overlays the window owns are composed over it, in z-order.
 uint64_t ComposeInto(HWND hwnd, ImageBuffer* out) {
   RECT rc{};
   GetClientRect(hwnd, &rc);
   *out = ImageBuffer(std::max<LONG>(0, rc.right - rc.left), std::max<LONG>(0, rc.bottom - rc.top), 0xFF000000);
-  return Compose(hwnd, out, 0, 0, {0, 0, out->width, out->height});
+  uint64_t gen = Compose(hwnd, out, 0, 0, {0, 0, out->width, out->height});
+  if (GetWindowLongPtrA(hwnd, GWL_STYLE) & WS_CHILD) return gen;
+  POINT origin{0, 0};
+  ClientToScreen(hwnd, &origin);
+  const std::vector<HWND> tops = win::TopLevelWindowsBottomUp();
+  auto self = std::find(tops.begin(), tops.end(), hwnd);
+  for (auto it = self == tops.end() ? tops.end() : self + 1; it != tops.end(); ++it) {
+    if (!IsWindowVisible(*it) || !IsOverlayOf(*it, hwnd)) continue;
+    POINT co{0, 0};
+    ClientToScreen(*it, &co);
+    gen += Compose(*it, out, co.x - origin.x, co.y - origin.y, {0, 0, out->width, out->height}) + 1;
+  }
+  return gen;
 }
 
 struct Shown {
@@ -328,7 +378,7 @@ void PumpDisplay() {
     }
   }
   for (HWND hwnd : tops)
-    if (hwnd != g_pump && IsWindowVisible(hwnd)) Show(hwnd);
+    if (hwnd != g_pump && IsWindowVisible(hwnd) && !IsOverlayOf(hwnd, nullptr)) Show(hwnd);
   SyncActivation();
 }
 
@@ -346,3 +396,10 @@ void StopDisplay() {
 }
 
 }  // namespace platform::display
+
+extern "C" const platform::display::DisplayEntryPoints* TorvaneDisplayEntryPoints() {
+  static const platform::display::DisplayEntryPoints entries{&platform::display::StartDisplay,
+                                                             &platform::display::DisplayRunning,
+                                                             &platform::display::SnapshotWindowToPNG};
+  return &entries;
+}

@@ -26,4 +26,15 @@ PLATFORM_API bool DisplayRunning();
 PLATFORM_API void PumpDisplay();
 PLATFORM_API void StopDisplay();
 
+// The entry points a program reaches through dlopen when it loads this library only once it
+// first shows a window (SDL2 and the libraries it brings are loaded with it, not at start-up).
+struct DisplayEntryPoints {
+  bool (*startDisplay)();
+  bool (*displayRunning)();
+  bool (*snapshotWindowToPNG)(HWND hwnd, const std::string& linuxPath);
+};
+
 }  // namespace platform::display
+
+// The library's one C-named symbol: the table of its entry points.
+extern "C" PLATFORM_API const platform::display::DisplayEntryPoints* TorvaneDisplayEntryPoints();

@@ -2,56 +2,21 @@
 // dozen picture formats), are loaded the first time a picture is decoded, not when a program
 // linking the graphics stand-in starts: linked directly they cost a start-up more than twice
 // what everything else does. The functions the decoders call are defined here, inside this
-// library (the empty DECLSPEC keeps them out of its exports), and forward to the libraries.
+// library (the empty DECLSPEC keeps them out of its exports), and forward to the libraries
+// through platform::LazyLibrary.
 #define DECLSPEC
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
-#include <dlfcn.h>
 
-#include <cstdio>
-#include <cstdlib>
+#include "platform/base/lazy_library.h"
 
 namespace {
 
-enum Library { kSdl, kImage };
-
-void* Handle(Library lib) {
-  // SDL2_image brings SDL2 as its dependency: both handles name the same loaded copy.
-  static void* const sdl = [] {
-    void* h = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
-    if (!h) {
-      std::fprintf(stderr, "torvane: cannot load SDL2: %s\n", dlerror());
-      std::abort();
-    }
-    return h;
-  }();
-  static void* const image = [] {
-    void* h = dlopen("libSDL2_image-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
-    if (!h) {
-      std::fprintf(stderr, "torvane: cannot load SDL2_image: %s\n", dlerror());
-      std::abort();
-    }
-    return h;
-  }();
-  return lib == kSdl ? sdl : image;
-}
-
-void* Symbol(Library lib, const char* name) {
-  void* f = dlsym(Handle(lib), name);
-  if (!f) {
-    std::fprintf(stderr, "torvane: %s is missing from the picture libraries\n", name);
-    std::abort();
-  }
-  return f;
-}
+// SDL2_image brings SDL2 as its dependency: both name the same loaded copy.
+constinit platform::LazyLibrary kSdl{"libSDL2-2.0.so.0"};
+constinit platform::LazyLibrary kImage{"libSDL2_image-2.0.so.0"};
 
 }  // namespace
-
-#define TORVANE_FORWARD(lib, ret, name, params, args)                                     \
-  ret name params {                                                                       \
-    static auto* const real = reinterpret_cast<decltype(&name)>(Symbol(lib, #name));      \
-    return real args;                                                                     \
-  }
 
 extern "C" {
 

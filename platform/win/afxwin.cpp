@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/win/control_parts.h"
+
 namespace {
 
 constexpr char kObjectProp[] = "TorvaneCWnd";
@@ -23,6 +25,71 @@ void CWnd::Attach(HWND hwnd) {
   m_hWnd = hwnd;
   SetPropA(hwnd, kObjectProp, this);
   m_pfnSuper = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(WndProcThunk)));
+}
+
+namespace {
+
+// The object CreateEx is making a window for; the creation thunk attaches it at the window's
+// first message.
+thread_local CWnd* g_creating = nullptr;
+constexpr char kAfxWndClass[] = "AfxWnd";
+
+}  // namespace
+
+LRESULT CALLBACK CWnd::CreationThunk(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (CWnd* self = g_creating; self && !FromHandlePermanent(hwnd)) {
+    g_creating = nullptr;
+    self->m_hWnd = hwnd;
+    SetPropA(hwnd, kObjectProp, self);
+    self->m_pfnSuper = ::DefWindowProcA;
+    SetWindowLongPtrA(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(WndProcThunk));
+    return WndProcThunk(hwnd, msg, wParam, lParam);
+  }
+  return ::DefWindowProcA(hwnd, msg, wParam, lParam);
+}
+
+BOOL CWnd::PreCreateWindow(CREATESTRUCTA&) { return TRUE; }
+
+int CWnd::OnCreate(LPCREATESTRUCT) { return static_cast<int>(Default()); }
+
+BOOL CWnd::CreateEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, const RECT& rect, CWnd* parent,
+                    UINT id) {
+  if (m_hWnd) return FALSE;
+  if (!className) {
+    WNDCLASSEXA existing{};
+    if (!GetClassInfoExA(nullptr, kAfxWndClass, &existing)) {
+      WNDCLASSA wc{};
+      wc.style = CS_GLOBALCLASS | CS_DBLCLKS;
+      wc.lpfnWndProc = CreationThunk;
+      wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+      wc.lpszClassName = kAfxWndClass;
+      if (!RegisterClassA(&wc)) return FALSE;
+    }
+  }
+  CREATESTRUCTA cs{};
+  cs.dwExStyle = exStyle;
+  cs.lpszClass = className ? className : kAfxWndClass;
+  cs.lpszName = windowName;
+  cs.style = static_cast<LONG>(style);
+  cs.x = rect.left;
+  cs.y = rect.top;
+  cs.cx = rect.right - rect.left;
+  cs.cy = rect.bottom - rect.top;
+  cs.hwndParent = parent ? parent->m_hWnd : nullptr;
+  cs.hMenu = reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id));
+  if (!PreCreateWindow(cs)) return FALSE;
+  const bool viaThunk = !className;
+  if (viaThunk) g_creating = this;
+  HWND h = CreateWindowExA(cs.dwExStyle, cs.lpszClass, cs.lpszName, static_cast<DWORD>(cs.style), cs.x, cs.y, cs.cx,
+                           cs.cy, cs.hwndParent, cs.hMenu, cs.hInstance, cs.lpCreateParams);
+  g_creating = nullptr;
+  if (!h) {
+    m_hWnd = nullptr;
+    m_pfnSuper = nullptr;
+    return FALSE;
+  }
+  if (!viaThunk && !FromHandlePermanent(h)) Attach(h);
+  return TRUE;
 }
 
 BOOL CWnd::SubclassWindow(HWND hwnd) {
@@ -50,11 +117,7 @@ HWND CWnd::UnsubclassWindow() {
 
 BOOL CWnd::DestroyWindow() { return m_hWnd ? ::DestroyWindow(m_hWnd) : FALSE; }
 
-std::string CWnd::GetWindowText() const {
-  std::string s(static_cast<size_t>(std::max(0, ::GetWindowTextLengthA(m_hWnd))) + 1, '\0');
-  s.resize(static_cast<size_t>(::GetWindowTextA(m_hWnd, s.data(), static_cast<int>(s.size()))));
-  return s;
-}
+std::string CWnd::GetWindowText() const { return platform::win::detail::WindowText(m_hWnd); }
 
 void CWnd::CenterWindow(HWND alternateOwner) {
   RECT r, area;
@@ -107,6 +170,8 @@ LRESULT CWnd::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_TIMER:
       OnTimer(static_cast<UINT_PTR>(wParam));
       return 0;
+    case WM_CREATE:
+      return OnCreate(reinterpret_cast<LPCREATESTRUCT>(lParam));
     case WM_ERASEBKGND:
       return OnEraseBkgnd(reinterpret_cast<HDC>(wParam));
     case WM_PAINT:

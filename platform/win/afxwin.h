@@ -63,6 +63,14 @@ class PLATFORM_API CWnd {
 
   // Routes the window's messages through this object (its own procedure becomes the default
   // handling). FALSE when the window is invalid or already attached to an object.
+  // Creates a window attached to this object from its first message (WM_NCCREATE), so that
+  // OnCreate and every handler see the creation. className null: the class library's plain
+  // class "AfxWnd" (arrow cursor, no background). PreCreateWindow may change the request.
+  BOOL CreateEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, const RECT& rect, CWnd* parent,
+                UINT id);
+  BOOL Create(LPCSTR className, LPCSTR windowName, DWORD style, const RECT& rect, CWnd* parent, UINT id) {
+    return CreateEx(0, className, windowName, style, rect, parent, id);
+  }
   BOOL SubclassWindow(HWND hwnd);
   BOOL SubclassDlgItem(UINT id, CWnd* parent);
   HWND UnsubclassWindow();
@@ -110,6 +118,10 @@ class PLATFORM_API CWnd {
   LRESULT DefWindowProc(UINT msg, WPARAM wParam, LPARAM lParam);
   // After the window is gone (WM_NCDESTROY); the object is detached by then.
   virtual void PostNcDestroy() {}
+  // Before CreateEx makes the window; FALSE stops the creation.
+  virtual BOOL PreCreateWindow(CREATESTRUCTA& cs);
+  // WM_CREATE; -1 stops the creation. The default runs Default().
+  virtual int OnCreate(LPCREATESTRUCT cs);
 
   // Handlers; each default runs Default().
   virtual BOOL OnCommand(WPARAM wParam, LPARAM lParam);             // TRUE: handled
@@ -126,6 +138,7 @@ class PLATFORM_API CWnd {
 
  private:
   static LRESULT CALLBACK WndProcThunk(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+  static LRESULT CALLBACK CreationThunk(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
   void Attach(HWND hwnd);
 
   WNDPROC m_pfnSuper = nullptr;

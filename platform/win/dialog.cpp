@@ -87,8 +87,14 @@ bool DragMouseHook(UINT msg, POINT screen) {
     return false;
   }
   if (msg == WM_MOUSEMOVE) {
-    SetWindowPos(d.hwnd, nullptr, d.origin.x + screen.x - d.start.x, d.origin.y + screen.y - d.start.y, 0, 0,
-                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    // The window is told where it is going (WM_MOVING, which may change the rectangle).
+    RECT r;
+    GetWindowRect(d.hwnd, &r);
+    const int x = d.origin.x + screen.x - d.start.x, y = d.origin.y + screen.y - d.start.y;
+    RECT to{x, y, x + r.right - r.left, y + r.bottom - r.top};
+    SendMessageA(d.hwnd, WM_MOVING, 0, reinterpret_cast<LPARAM>(&to));
+    if (!IsWindow(d.hwnd)) return true;
+    SetWindowPos(d.hwnd, nullptr, to.left, to.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     return true;
   }
   if (msg == WM_LBUTTONUP) {

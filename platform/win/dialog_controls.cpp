@@ -2,6 +2,7 @@
 // boxes as plain buttons, and static text, frames and pictures.
 #include <algorithm>
 
+#include "platform/win/control_parts.h"
 #include "platform/win/dialog.h"
 #include "platform/win/gdi.h"
 #include "platform/win/internal.h"
@@ -30,20 +31,7 @@ void Clicked(HWND h) {
   DWORD type = Type(h);
   if (type == BS_AUTOCHECKBOX) SetState(h, State(h) ^ kChecked);
   if (type == BS_AUTORADIOBUTTON) SetState(h, State(h) | kChecked);
-  HWND parent = GetParent(h);
-  if (parent) SendMessageA(parent, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(GetDlgCtrlID(h)), BN_CLICKED),
-                           reinterpret_cast<LPARAM>(h));
-}
-
-HFONT ControlFont(HWND h) {
-  HFONT f = reinterpret_cast<HFONT>(SendMessageA(h, WM_GETFONT, 0, 0));
-  return f ? f : static_cast<HFONT>(GetStockObject(SYSTEM_FONT));
-}
-
-std::string TextOf(HWND h) {
-  std::string s(static_cast<size_t>(std::max(0, GetWindowTextLengthA(h))) + 1, '\0');
-  s.resize(static_cast<size_t>(GetWindowTextA(h, s.data(), static_cast<int>(s.size()))));
-  return s;
+  NotifyParent(h, BN_CLICKED);
 }
 
 void Edge(HDC dc, RECT r, COLORREF topLeft, COLORREF bottomRight) {
@@ -81,7 +69,7 @@ void PaintButton(HWND h, HDC dc) {
   HGDIOBJ oldFont = SelectObject(dc, ControlFont(h));
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, GetSysColor(enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
-  std::string text = TextOf(h);
+  std::string text = WindowText(h);
   if (IsPush(type)) {
     RECT r = rc;
     if (type == BS_DEFPUSHBUTTON) {
@@ -200,13 +188,8 @@ LRESULT CALLBACK ButtonProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case WM_ERASEBKGND:
       return 1;  // painted whole in WM_PAINT
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(h, &ps);
-      if (dc && IsWindow(h)) PaintButton(h, dc);
-      EndPaint(h, &ps);
-      return 0;
-    }
+    case WM_PAINT:
+      return PaintControl(h, [&](HDC dc) { PaintButton(h, dc); });
     case WM_NCDESTROY:
       RemovePropA(h, kButtonState);
       return 0;
@@ -255,7 +238,7 @@ void PaintStatic(HWND h, HDC dc) {
   if (type != SS_SIMPLE) format |= DT_WORDBREAK;
   else format |= DT_SINGLELINE;
   if (style & SS_CENTERIMAGE) format = (format & ~DT_WORDBREAK) | DT_SINGLELINE | DT_VCENTER;
-  std::string text = TextOf(h);
+  std::string text = WindowText(h);
   DrawTextA(dc, text.c_str(), -1, &rc, format);
   SelectObject(dc, oldFont);
 }
@@ -285,13 +268,8 @@ LRESULT CALLBACK StaticProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case WM_ERASEBKGND:
       return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(h, &ps);
-      if (dc && IsWindow(h)) PaintStatic(h, dc);
-      EndPaint(h, &ps);
-      return 0;
-    }
+    case WM_PAINT:
+      return PaintControl(h, [&](HDC dc) { PaintStatic(h, dc); });
     case WM_NCDESTROY:
       RemovePropA(h, kStaticImage);
       return 0;
@@ -308,6 +286,8 @@ WNDPROC StandardControlProc(const std::string& className) {
   if (platform::EqualsNoCase(className, "Button")) return ButtonProc;
   if (platform::EqualsNoCase(className, "Static")) return StaticProc;
   if (platform::EqualsNoCase(className, "ListBox")) return ListBoxProc;
+  if (platform::EqualsNoCase(className, "ComboBox")) return ComboBoxProc;
+  if (platform::EqualsNoCase(className, "Edit")) return EditProc;
   return nullptr;
 }
 

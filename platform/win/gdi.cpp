@@ -37,9 +37,7 @@ struct GdiObject {
   HINSTANCE module = nullptr;  // cursor
   int resId = 0;
   std::string resName;
-  // Pattern brush: a copy of the bitmap's pixels, tiled from the target's origin.
-  std::vector<uint32_t> pattern;
-  int patternWidth = 0, patternHeight = 0;
+  std::shared_ptr<GdiObject> pattern;  // a pattern brush's own copy of its bitmap
 };
 
 std::map<uintptr_t, std::shared_ptr<GdiObject>>& Objects() {
@@ -69,6 +67,8 @@ UINT TypeOf(Kind k) {
   }
 }
 
+int g_bitsPerPixel = 32;  // the display's colour depth (testing::SetDisplayBitsPerPixel)
+
 std::map<int, void*>& Stock() {
   static auto* m = new std::map<int, void*>;
   return *m;
@@ -77,6 +77,7 @@ std::map<int, void*>& Stock() {
 }  // namespace
 
 void ResetGdi() {
+  g_bitsPerPixel = 32;
   // Stock objects stay; everything else goes.
   auto& objs = Objects();
   for (auto it = objs.begin(); it != objs.end();)
@@ -150,7 +151,8 @@ int GetObjectA(HGDIOBJ obj, int size, LPVOID out) {
 
 BOOL DeleteObject(HGDIOBJ obj) {
   GdiObject* o = Get(obj);
-  if (!o || o->kind == Kind::Dc || o->kind == Kind::Cursor) return FALSE;
+  if (!o) return DeleteRegionObject(obj);
+  if (o->kind == Kind::Dc || o->kind == Kind::Cursor) return FALSE;
   if (o->stock) return TRUE;
   Objects().erase(reinterpret_cast<uintptr_t>(obj));
   return TRUE;
@@ -317,7 +319,7 @@ HGDIOBJ GetCurrentObject(HDC dc, UINT type) {
 
 DWORD GetObjectType(HGDIOBJ obj) {
   GdiObject* o = Get(obj);
-  return o ? TypeOf(o->kind) : 0;
+  return o ? TypeOf(o->kind) : RegionObjectType(obj);
 }
 
 int GetDeviceCaps(HDC, int index) {
@@ -325,7 +327,7 @@ int GetDeviceCaps(HDC, int index) {
     case LOGPIXELSX: case LOGPIXELSY: return 96;
     case HORZRES: return GetSystemMetrics(SM_CXSCREEN);
     case VERTRES: return GetSystemMetrics(SM_CYSCREEN);
-    case BITSPIXEL: return 32;
+    case BITSPIXEL: return g_bitsPerPixel;
     default: return 0;
   }
 }
@@ -480,48 +482,65 @@ const platform::gfx::TextFont& FontOf(GdiObject* d) {
   return *f->textFont;
 }
 
-}  // namespace
-
-HBRUSH CreatePatternBrush(HBITMAP bitmap) {
-  GdiObject* src = Get(bitmap);
-  if (!src || src->kind != Kind::Bitmap) return nullptr;
-  EnsurePixels(src);
-  if (src->pixels.empty() || src->width <= 0 || src->height <= 0) return nullptr;
-  auto o = std::make_shared<GdiObject>();
-  o->kind = Kind::Brush;
-  o->color = src->pixels[0] & 0xFFFFFF;  // what a caller asking for one colour gets
-  o->color = ((o->color & 0xFF) << 16) | (o->color & 0xFF00) | ((o->color >> 16) & 0xFF);
-  o->pattern = src->pixels;
-  o->patternWidth = src->width;
-  o->patternHeight = src->height;
-  return static_cast<HBRUSH>(Add(std::move(o)));
+// The pattern repeats from the DC's origin; a pattern without pixels fills nothing.
+int FillPattern(GdiObject* d, const RECT& rect, const GdiObject& pattern) {
+  Target t;
+  if (pattern.pixels.empty() || pattern.width <= 0 || pattern.height <= 0) return 0;
+  if (!TargetOf(d, &t)) return d ? 1 : 0;
+  const int x0 = std::max<int>(rect.left, t.clip.left), x1 = std::min<int>(rect.right, t.clip.right);
+  const int y0 = std::max<int>(rect.top, t.clip.top), y1 = std::min<int>(rect.bottom, t.clip.bottom);
+  for (int y = y0; y < y1; ++y) {
+    const uint32_t* src = pattern.pixels.data() + static_cast<size_t>(y % pattern.height) * pattern.width;
+    uint32_t* row = t.view.row(y);
+    for (int x = x0; x < x1; ++x) row[x] = 0xFF000000u | src[x % pattern.width];
+  }
+  Changed(d);
+  return 1;
 }
+
+}  // namespace
 
 int FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
   GdiObject* d = Dc(dc);
   Target t;
   uint32_t argb;
+  if (GdiObject* b = Get(brush); rect && b && b->kind == Kind::Brush && b->pattern) return FillPattern(d, *rect, *b->pattern);
   if (!rect || !BrushColor(brush, &argb)) return 0;
   if (!TargetOf(d, &t)) return 1;
   platform::gfx::ClipRect r = ClipOf(*rect);
   r = {std::max(r.left, t.clip.left), std::max(r.top, t.clip.top), std::min(r.right, t.clip.right),
        std::min(r.bottom, t.clip.bottom)};
-  if (const GdiObject* b = Get(brush); b && !b->pattern.empty() && r.right > r.left && r.bottom > r.top) {
-    platform::win::DcPixels px;
-    if (platform::win::GetDcPixels(dc, &px)) {
-      for (int y = std::max(r.top, 0); y < std::min(r.bottom, px.height); ++y)
-        for (int x = std::max(r.left, 0); x < std::min(r.right, px.width); ++x)
-          px.px[static_cast<size_t>(y) * static_cast<size_t>(px.stride) + static_cast<size_t>(x)] =
-              0xFF000000u | b->pattern[static_cast<size_t>(y % b->patternHeight) * static_cast<size_t>(b->patternWidth) +
-                                       static_cast<size_t>(x % b->patternWidth)];
-      Changed(d);
-      return 1;
-    }
-  }
   platform::gfx::FillRect(t.view, r, argb);
   Changed(d);
   return 1;
 }
+
+namespace {
+
+// An icon whose picture is a BMP: black is its transparent colour (its mask), the rest is
+// copied, stretched to cx x cy (0: its own size).
+BOOL DrawBmpIcon(GdiObject* d, GdiObject* ic, int x, int y, int cx, int cy) {
+  int w = 0, h = 0;
+  std::vector<uint32_t> px;
+  if (!DecodeBmp(ic->bytes, &w, &h, &px)) return FALSE;  // an icon without a picture draws nothing
+  if (cx <= 0) cx = w;
+  if (cy <= 0) cy = h;
+  Target t;
+  if (!TargetOf(d, &t)) return TRUE;
+  // Black is the icon's transparent colour (its mask).
+  for (int j = 0; j < cy; ++j)
+    for (int i = 0; i < cx; ++i) {
+      const int tx = x + i, ty = y + j;
+      if (tx < t.clip.left || ty < t.clip.top || tx >= t.clip.right || ty >= t.clip.bottom) continue;
+      const uint32_t c = px[static_cast<size_t>(j * h / cy) * static_cast<size_t>(w) + static_cast<size_t>(i * w / cx)];
+      if ((c & 0xFFFFFF) == 0) continue;
+      t.view.px[static_cast<size_t>(ty) * static_cast<size_t>(t.view.stride) + static_cast<size_t>(tx)] = c;
+    }
+  Changed(d);
+  return TRUE;
+}
+
+}  // namespace
 
 int FrameRect(HDC dc, const RECT* rect, HBRUSH brush) {
   if (!rect || rect->right <= rect->left || rect->bottom <= rect->top) return 0;
@@ -758,6 +777,60 @@ BOOL DestroyCursor(HCURSOR cursor) {
 }
 BOOL DestroyIcon(HICON icon) { return DestroyCursor(icon); }
 
+HBRUSH CreatePatternBrush(HBITMAP bitmap) {
+  GdiObject* b = Get(bitmap);
+  if (!b || b->kind != Kind::Bitmap) return nullptr;
+  EnsurePixels(b);
+  if (b->pixels.empty()) return nullptr;
+  auto o = std::make_shared<GdiObject>();
+  o->kind = Kind::Brush;
+  o->pattern = std::make_shared<GdiObject>(*b);
+  return static_cast<HBRUSH>(Add(std::move(o)));
+}
+
+// The first image of an icon file: 32-bit pixels with alpha (a BITMAPINFOHEADER of twice the
+// height, bottom-up), stretched to cx x cy (0: the image's size) and blended over the DC; or an
+// icon whose picture is a BMP (black transparent). Other image formats draw nothing.
+BOOL DrawIconEx(HDC dc, int x, int y, HICON icon, int cx, int cy, UINT, HBRUSH, UINT) {
+  GdiObject* o = Get(icon);
+  GdiObject* d = Dc(dc);
+  if (!o || o->kind != Kind::Cursor || !d) return FALSE;
+  const std::string& b = o->bytes;
+  if (b.size() >= 2 && b[0] == 'B' && b[1] == 'M') return DrawBmpIcon(d, o, x, y, cx, cy);
+  if (b.size() < 22 || Le(b, 0, 2) != 0 || Le(b, 2, 2) != 1 || Le(b, 4, 2) == 0) return FALSE;
+  const uint32_t at = Le(b, 18, 4);
+  if (at + 40ull > b.size() || Le(b, at, 4) < 40) return FALSE;
+  const int32_t w = static_cast<int32_t>(Le(b, at + 4, 4)), h2 = static_cast<int32_t>(Le(b, at + 8, 4));
+  if (Le(b, at + 14, 2) != 32 || Le(b, at + 16, 4) != 0 || w <= 0 || w > 256 || h2 <= 0 || h2 > 512) return FALSE;
+  const int h = h2 / 2;
+  const size_t pixelsAt = at + Le(b, at, 4);
+  if (h <= 0 || pixelsAt + 4ull * w * h > b.size()) return FALSE;
+  if (cx <= 0) cx = w;
+  if (cy <= 0) cy = h;
+  Target t;
+  if (!TargetOf(d, &t)) return TRUE;
+  const int x0 = std::max(x, t.clip.left), x1 = std::min(x + cx, t.clip.right);
+  const int y0 = std::max(y, t.clip.top), y1 = std::min(y + cy, t.clip.bottom);
+  for (int yy = y0; yy < y1; ++yy) {
+    const int sy = h - 1 - static_cast<int>(static_cast<int64_t>(yy - y) * h / cy);
+    uint32_t* row = t.view.row(yy);
+    for (int xx = x0; xx < x1; ++xx) {
+      const int sx = static_cast<int>(static_cast<int64_t>(xx - x) * w / cx);
+      const uint32_t s = Le(b, pixelsAt + 4ull * (static_cast<size_t>(sy) * w + sx), 4);
+      const uint32_t a = s >> 24;
+      const uint32_t dst = row[xx];
+      uint32_t out = 0xFF000000u;
+      for (int shift = 0; shift <= 16; shift += 8) {
+        const uint32_t sc = (s >> shift) & 0xFF, dc8 = (dst >> shift) & 0xFF;
+        out |= ((sc * a + dc8 * (255 - a) + 127) / 255) << shift;
+      }
+      row[xx] = out;
+    }
+  }
+  Changed(d);
+  return TRUE;
+}
+
 namespace platform::win {
 
 bool GetFontInfo(HFONT font, FontInfo* out) {
@@ -817,23 +890,28 @@ static uint32_t Be32(const std::string& b, size_t at) {
 }
 
 bool PictureSize(const std::string& b, int* width, int* height) {
-  int w = 0, h = 0;
+  int64_t w = 0, h = 0;
   if (b.size() >= 26 && b[0] == 'B' && b[1] == 'M') {
     w = static_cast<int32_t>(Le32(b, 18));
     h = static_cast<int32_t>(Le32(b, 22));
-    if (h < 0) h = -h;
+    if (h < 0) h = -h;  // a top-down picture (in 64 bits: -2^31 has a magnitude too)
   } else if (b.size() >= 24 && b.compare(0, 8, "\x89PNG\r\n\x1a\n") == 0 && b.compare(12, 4, "IHDR") == 0) {
-    w = static_cast<int>(Be32(b, 16));
-    h = static_cast<int>(Be32(b, 20));
+    w = Be32(b, 16);
+    h = Be32(b, 20);
   } else {
     return false;
   }
-  if (width) *width = w;
-  if (height) *height = h;
+  // Sides no picture can have (beyond the 2^26 pixels any picture is drawn with) are none.
+  constexpr int64_t kMaxPixels = int64_t{1} << 26;
+  if (w < 0 || w > kMaxPixels || h > kMaxPixels || w * h > kMaxPixels) return false;
+  if (width) *width = static_cast<int>(w);
+  if (height) *height = static_cast<int>(h);
   return true;
 }
 
 namespace testing {
+
+void SetDisplayBitsPerPixel(int bits) { g_bitsPerPixel = bits; }
 
 int CursorResourceId(HCURSOR cursor) {
   GdiObject* o = Get(cursor);
@@ -847,3 +925,41 @@ HINSTANCE CursorModule(HCURSOR cursor) {
 
 }  // namespace testing
 }  // namespace platform::win
+
+// Pens and pixel bitmaps for the drawing calls of gdi_shapes.cpp.
+namespace platform::win::detail {
+
+HBITMAP MakePixelBitmap(int width, int height, uint32_t fill, uint32_t** bits) {
+  if (width <= 0 || height <= 0 || static_cast<int64_t>(width) * height > (1 << 26)) return nullptr;
+  auto o = std::make_shared<GdiObject>();
+  o->kind = Kind::Bitmap;
+  o->width = width;
+  o->height = height;
+  o->pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), fill);
+  o->decodeTried = true;
+  if (bits) *bits = o->pixels.data();
+  return static_cast<HBITMAP>(Add(std::move(o)));
+}
+
+HPEN MakePen(COLORREF color, int width, bool none) {
+  auto o = std::make_shared<GdiObject>();
+  o->kind = Kind::Pen;
+  o->color = color & 0xFFFFFF;
+  o->width = width < 1 ? 1 : width;
+  o->hollow = none;
+  return static_cast<HPEN>(Add(std::move(o)));
+}
+
+bool SelectedPen(HDC dc, COLORREF* color, int* width) {
+  GdiObject* d = Get(dc);
+  if (!d || d->kind != Kind::Dc) return false;
+  auto it = d->selected.find(OBJ_PEN);
+  // A DC starts with the black pen, one pixel wide.
+  GdiObject* p = it == d->selected.end() ? nullptr : Get(it->second);
+  if (p && (p->hollow || p == Get(GetStockObject(NULL_PEN)))) return false;
+  *color = p ? p->color : 0;
+  *width = p && p->width > 0 ? p->width : 1;
+  return true;
+}
+
+}  // namespace platform::win::detail

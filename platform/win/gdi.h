@@ -68,8 +68,6 @@ PLATFORM_API HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height);
 
 // Brushes and system colours.
 PLATFORM_API HBRUSH CreateSolidBrush(COLORREF color);
-// A brush that tiles a copy of the bitmap (FillRect); null for a bitmap without pixels.
-PLATFORM_API HBRUSH CreatePatternBrush(HBITMAP bitmap);
 constexpr int COLOR_SCROLLBAR = 0, COLOR_BACKGROUND = 1, COLOR_ACTIVECAPTION = 2, COLOR_INACTIVECAPTION = 3,
               COLOR_MENU = 4, COLOR_WINDOW = 5, COLOR_WINDOWFRAME = 6, COLOR_MENUTEXT = 7, COLOR_WINDOWTEXT = 8,
               COLOR_CAPTIONTEXT = 9, COLOR_HIGHLIGHT = 13, COLOR_HIGHLIGHTTEXT = 14, COLOR_BTNFACE = 15,
@@ -162,6 +160,15 @@ PLATFORM_API HANDLE LoadImageA(HINSTANCE inst, LPCSTR name, UINT type, int cx, i
 // The dotted focus rectangle: every other pixel of the rectangle's edge inverted, so a second
 // call with the same rectangle takes it away again.
 PLATFORM_API BOOL DrawFocusRect(HDC dc, const RECT* rect);
+// A brush that repeats a bitmap from the DC's origin (FillRect); it keeps its own copy of the
+// pixels, so the bitmap may go first. Null for a bitmap without decodable pixels.
+PLATFORM_API HBRUSH CreatePatternBrush(HBITMAP bitmap);
+// Draws an icon (an icon file whose first image is 32 bits a pixel with alpha, blended over what
+// is there; or a BMP picture whose black is transparent) at (x, y), cx x cy (0: its own size);
+// step, brush and flags are not honoured.
+constexpr UINT DI_MASK = 0x1, DI_IMAGE = 0x2, DI_NORMAL = 0x3;
+PLATFORM_API BOOL DrawIconEx(HDC dc, int x, int y, HICON icon, int cx, int cy, UINT step, HBRUSH flickerFree,
+                             UINT flags);
 
 namespace platform::win {
 
@@ -194,6 +201,21 @@ PLATFORM_API bool GetDcPixels(HDC dc, DcPixels* out);
 PLATFORM_API void MarkDcChanged(HDC dc);
 
 }  // namespace platform::win
+
+// The class library's 3-D rectangle: top and left edges in one colour, bottom and right in the
+// other, one pixel wide.
+inline void Draw3dRect(HDC dc, int x, int y, int cx, int cy, COLORREF topLeft, COLORREF bottomRight) {
+  if (cx <= 0 || cy <= 0) return;
+  HBRUSH tl = CreateSolidBrush(topLeft), br = CreateSolidBrush(bottomRight);
+  RECT top{x, y, x + cx - 1, y + 1}, left{x, y, x + 1, y + cy - 1};
+  RECT right{x + cx - 1, y, x + cx, y + cy}, bottom{x, y + cy - 1, x + cx, y + cy};
+  FillRect(dc, &top, tl);
+  FillRect(dc, &left, tl);
+  FillRect(dc, &right, br);
+  FillRect(dc, &bottom, br);
+  DeleteObject(tl);
+  DeleteObject(br);
+}
 
 #define DrawText DrawTextA
 #define TextOut TextOutA

@@ -64,8 +64,9 @@ DWORD CopyList(const std::vector<std::string>& items, char* out, DWORD size) {
   DWORD at = 0;
   for (const std::string& s : items) {
     if (at + s.size() + 1 > size - 1) {
-      // Truncated: the list ends with two zeros and the answer is size - 2.
-      size_t room = size - 2 - at;
+      // Truncated: the list ends with two zeros and the answer is size - 2. When the names
+      // before already reach size - 1, nothing of this one fits.
+      size_t room = at < size - 2 ? size - 2 - at : 0;
       std::memcpy(out + at, s.data(), room);
       out[size - 2] = 0;
       out[size - 1] = 0;

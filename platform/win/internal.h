@@ -9,6 +9,7 @@
 
 #include "platform/base/text.h"
 #include "platform/win/gdi.h"
+#include "platform/win/module.h"
 #include "platform/win/surface.h"
 #include "platform/win/window.h"
 
@@ -66,6 +67,10 @@ struct Window {
   bool dialogEnded = false;   // EndDialog was called (cleared when the dialog is shown again)
   INT_PTR dialogResult = 0;
   int defId = 0;              // the default button's id (DM_SETDEFID), 0 for none
+  // Placement (frame.cpp): the rectangle of the restored window while it is maximised or
+  // minimised.
+  RECT normalRect{};
+  bool normalSaved = false;
 };
 
 struct WindowSystem {
@@ -88,6 +93,9 @@ void ResetTimersAndQueue();
 void ResetInput();
 void ResetGdi();
 void ResetModuleApps();
+// When `p` lies inside the data of a loaded resource: true, and the bytes from `p` to the
+// end of that resource in `left`. Memory that is no resource answers false.
+bool ResourceBytesFrom(const void* p, size_t* left);
 void ResetDialogs();
 void DestroyAllWindows();
 void EnsureStandardClasses();
@@ -104,11 +112,32 @@ bool DragMouseHook(UINT msg, POINT screen);
 void BeginCaptionDrag(HWND hwnd, POINT screen);
 WNDPROC StandardControlProc(const std::string& className);
 LRESULT CALLBACK ListBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam);  // list_box.cpp
+LRESULT CALLBACK ComboBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam);  // combo_box.cpp
+LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam);  // edit_control.cpp
 
 // A bitmap handle over the bytes of a BMP or PNG file (null when the header is not one).
 HBITMAP BitmapFromFileBytes(std::string bytes);
 
+// The tooltip control's procedure (tooltip.cpp).
+WNDPROC ToolTipProc();
+
+// Frame services (frame.cpp): a window's maximised or restored rectangle after ShowWindow
+// changed its state bits from `oldStyle`; WM_NCCALCSIZE before a size change takes effect.
+void ApplyShowState(HWND hwnd, DWORD oldStyle);
+void SendNcCalcSize(HWND hwnd, WINDOWPOS* pos);
+
 // Cursors and icons (GDI handle table).
 HICON MakeCursorObject(HINSTANCE module, int resId, const std::string& name, const std::string& bytes, bool shared);
+
+// Pens, pixel bitmaps and regions (gdi.cpp and gdi_shapes.cpp). A pixel bitmap hands out its
+// pixels, which live as long as the bitmap. SelectedPen is false for the null pen.
+HBITMAP MakePixelBitmap(int width, int height, uint32_t fill, uint32_t** bits);
+HPEN MakePen(COLORREF color, int width, bool none);
+bool SelectedPen(HDC dc, COLORREF* color, int* width);
+BOOL DeleteRegionObject(HGDIOBJ obj);  // FALSE for anything that is not a region
+DWORD RegionObjectType(HGDIOBJ obj);   // OBJ_REGION for a region, else 0
+// The system's libraries that are always loaded ("USER32.DLL") and what they export.
+HMODULE SystemModuleHandle(const char* name);
+FARPROC SystemProc(HMODULE module, const char* name);
 
 }  // namespace platform::win::detail

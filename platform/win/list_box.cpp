@@ -4,48 +4,26 @@
 
 #include <algorithm>
 #include <string>
-#include <vector>
 
+#include "platform/win/control_parts.h"
 #include "platform/win/dialog.h"
 #include "platform/win/gdi.h"
 #include "platform/win/internal.h"
+
+using namespace platform::win::detail;
 
 namespace {
 
 constexpr char kListData[] = "TorvaneListBox";
 constexpr int kScrollWidth = 16;
 
-struct Item {
-  std::string text;
-  LPARAM data = 0;
-};
-
-struct ListData {
-  std::vector<Item> items;
-  int sel = -1;       // the selected row, -1 for none
+struct ListData : ControlStrings {
   int caret = 0;      // the row with the focus rectangle
   int top = 0;        // the first row shown
   bool tracking = false;
 };
 
-ListData* Data(HWND h) { return static_cast<ListData*>(GetPropA(h, kListData)); }
 DWORD Style(HWND h) { return static_cast<DWORD>(GetWindowLongA(h, GWL_STYLE)); }
-int Count(const ListData& d) { return static_cast<int>(d.items.size()); }
-
-HFONT ControlFont(HWND h) {
-  HFONT f = reinterpret_cast<HFONT>(SendMessageA(h, WM_GETFONT, 0, 0));
-  return f ? f : static_cast<HFONT>(GetStockObject(SYSTEM_FONT));
-}
-
-int ItemHeight(HWND h) {
-  HDC dc = GetDC(h);
-  HGDIOBJ old = SelectObject(dc, ControlFont(h));
-  TEXTMETRICA tm{};
-  GetTextMetricsA(dc, &tm);
-  SelectObject(dc, old);
-  ReleaseDC(h, dc);
-  return std::max<LONG>(1, tm.tmHeight);
-}
 
 // Inside the border: where the rows and the scroll bar go.
 int BorderWidth(HWND h) {
@@ -58,9 +36,11 @@ RECT Inner(HWND h) {
   InflateRect(&rc, -BorderWidth(h), -BorderWidth(h));
   return rc;
 }
-int VisibleRows(HWND h) { return std::max<int>(1, static_cast<int>((Inner(h).bottom - Inner(h).top) / ItemHeight(h))); }
+int VisibleRows(HWND h) {
+  return std::max<int>(1, static_cast<int>((Inner(h).bottom - Inner(h).top) / ControlRowHeight(h)));
+}
 bool ShowsScrollBar(HWND h, const ListData& d) {
-  return (Style(h) & WS_VSCROLL) && (Count(d) > VisibleRows(h) || (Style(h) & LBS_DISABLENOSCROLL));
+  return (Style(h) & WS_VSCROLL) && (d.Count() > VisibleRows(h) || (Style(h) & LBS_DISABLENOSCROLL));
 }
 RECT RowsArea(HWND h, const ListData& d) {
   RECT r = Inner(h);
@@ -72,8 +52,10 @@ RECT ScrollArea(HWND h) {
   r.left = std::max(r.left, r.right - kScrollWidth);
   return r;
 }
+// The height of each arrow box at the ends of the scroll bar.
+int ArrowHeight(const RECT& bar) { return std::min<int>(kScrollWidth, static_cast<int>((bar.bottom - bar.top) / 3)); }
 
-int MaxTop(HWND h, const ListData& d) { return std::max(0, Count(d) - VisibleRows(h)); }
+int MaxTop(HWND h, const ListData& d) { return std::max(0, d.Count() - VisibleRows(h)); }
 void SetTop(HWND h, ListData& d, int top) {
   top = std::clamp(top, 0, MaxTop(h, d));
   if (top == d.top) return;
@@ -87,15 +69,13 @@ void EnsureVisible(HWND h, ListData& d, int row) {
 }
 
 void Notify(HWND h, WORD code) {
-  if (!(Style(h) & LBS_NOTIFY)) return;
-  if (HWND parent = GetParent(h))
-    SendMessageA(parent, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(GetDlgCtrlID(h)), code), reinterpret_cast<LPARAM>(h));
+  if (Style(h) & LBS_NOTIFY) NotifyParent(h, code);
 }
 
 // A selection made by the user: shown, and LBN_SELCHANGE when it changed.
 void UserSelect(HWND h, ListData& d, int row) {
-  if (Count(d) == 0) return;
-  row = std::clamp(row, 0, Count(d) - 1);
+  if (d.Count() == 0) return;
+  row = std::clamp(row, 0, d.Count() - 1);
   d.caret = row;
   EnsureVisible(h, d, row);
   if (row == d.sel) return;
@@ -107,15 +87,15 @@ void UserSelect(HWND h, ListData& d, int row) {
 // The row under a point of the rows area, clamped to the rows shown.
 int RowAt(HWND h, const ListData& d, POINT p) {
   RECT area = RowsArea(h, d);
-  int row = d.top + static_cast<int>((p.y - area.top) / ItemHeight(h));
+  int row = d.top + static_cast<int>((p.y - area.top) / ControlRowHeight(h));
   if (p.y < area.top) row = d.top - 1;
-  return std::clamp(row, 0, std::max(0, Count(d) - 1));
+  return std::clamp(row, 0, std::max(0, d.Count() - 1));
 }
 
 void PaintScrollBar(HWND h, HDC dc, const ListData& d) {
   RECT bar = ScrollArea(h);
   FillRect(dc, &bar, GetSysColorBrush(COLOR_3DLIGHT));
-  int arrow = std::min<int>(kScrollWidth, static_cast<int>((bar.bottom - bar.top) / 3));
+  int arrow = ArrowHeight(bar);
   RECT up{bar.left, bar.top, bar.right, bar.top + arrow}, down{bar.left, bar.bottom - arrow, bar.right, bar.bottom};
   bool enabled = IsWindowEnabled(h) && MaxTop(h, d) > 0;
   for (int which = 0; which < 2; ++which) {
@@ -133,7 +113,7 @@ void PaintScrollBar(HWND h, HDC dc, const ListData& d) {
   }
   if (!enabled) return;
   int track = static_cast<int>(down.top - up.bottom);
-  int rows = VisibleRows(h), count = Count(d);
+  int rows = VisibleRows(h), count = d.Count();
   int thumb = std::max(8, track * rows / std::max(1, count));
   int pos = up.bottom + (track - thumb) * d.top / std::max(1, MaxTop(h, d));
   RECT t{bar.left + 1, pos, bar.right - 1, pos + thumb};
@@ -161,20 +141,14 @@ void Paint(HWND h, HDC dc, const ListData& d) {
     FrameRect(dc, &inner, GetSysColorBrush(COLOR_3DDKSHADOW));
   }
   RECT area = RowsArea(h, d);
-  int height = ItemHeight(h);
+  int height = ControlRowHeight(h);
   HGDIOBJ oldFont = SelectObject(dc, ControlFont(h));
   SetBkMode(dc, TRANSPARENT);
-  for (int row = d.top; row < Count(d); ++row) {
+  for (int row = d.top; row < d.Count(); ++row) {
     RECT r{area.left, area.top + (row - d.top) * height, area.right, area.top + (row - d.top + 1) * height};
     if (r.top >= area.bottom) break;
     r.bottom = std::min(r.bottom, area.bottom);
-    bool selected = row == d.sel;
-    if (selected) FillRect(dc, &r, GetSysColorBrush(enabled ? COLOR_HIGHLIGHT : COLOR_BTNSHADOW));
-    SetTextColor(dc, GetSysColor(!enabled ? COLOR_GRAYTEXT : selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
-    RECT text = r;
-    text.left += 2;
-    DrawTextA(dc, d.items[static_cast<size_t>(row)].text.c_str(), -1, &text,
-              DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    DrawListRow(dc, r, d.items[static_cast<size_t>(row)].text, row == d.sel, enabled);
     if (row == d.caret && GetFocus() == h) DrawFocusRect(dc, &r);
   }
   SelectObject(dc, oldFont);
@@ -184,7 +158,7 @@ void Paint(HWND h, HDC dc, const ListData& d) {
 // A press on the scroll bar: the arrows move one row, the track a page.
 void ScrollBarPress(HWND h, ListData& d, POINT p) {
   RECT bar = ScrollArea(h);
-  int arrow = std::min<int>(kScrollWidth, static_cast<int>((bar.bottom - bar.top) / 3));
+  int arrow = ArrowHeight(bar);
   int rows = VisibleRows(h);
   if (p.y < bar.top + arrow) SetTop(h, d, d.top - 1);
   else if (p.y >= bar.bottom - arrow) SetTop(h, d, d.top + 1);
@@ -193,17 +167,16 @@ void ScrollBarPress(HWND h, ListData& d, POINT p) {
 }
 
 LRESULT Insert(HWND h, ListData& d, int at, const char* text) {
-  if (Count(d) >= platform::win::kListBoxMaxItems) return LB_ERRSPACE;
+  if (d.Count() >= platform::win::kListBoxMaxItems) return LB_ERRSPACE;
   std::string s = text ? text : "";
-  if (at < 0 || at > Count(d)) at = Count(d);
-  if ((Style(h) & LBS_SORT) && at == Count(d)) {
+  if (at < 0 || at > d.Count()) at = d.Count();
+  if ((Style(h) & LBS_SORT) && at == d.Count()) {
     // Sorted lists place a string added at the end by its text.
     auto pos = std::upper_bound(d.items.begin(), d.items.end(), s,
-                                [](const std::string& a, const Item& b) { return a < b.text; });
+                                [](const std::string& a, const ControlStrings::Item& b) { return a < b.text; });
     at = static_cast<int>(pos - d.items.begin());
   }
-  d.items.insert(d.items.begin() + at, Item{std::move(s), 0});
-  if (d.sel >= at) ++d.sel;
+  at = d.Insert(at, std::move(s));
   InvalidateRect(h, nullptr, TRUE);
   return at;
 }
@@ -213,12 +186,7 @@ LRESULT Insert(HWND h, ListData& d, int at, const char* text) {
 namespace platform::win::detail {
 
 LRESULT CALLBACK ListBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
-  ListData* d = Data(h);
-  if (!d && msg != WM_NCDESTROY) {
-    d = new ListData;
-    SetPropA(h, kListData, d);
-  }
-  auto valid = [&](WPARAM i) { return static_cast<int>(i) >= 0 && static_cast<int>(i) < Count(*d); };
+  ListData* d = ControlState<ListData>(h, kListData, msg);
   switch (msg) {
     case WM_GETDLGCODE:
       return DLGC_WANTARROWS | DLGC_WANTCHARS;
@@ -227,27 +195,24 @@ LRESULT CALLBACK ListBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     case LB_INSERTSTRING:
       return Insert(h, *d, static_cast<int>(wParam), reinterpret_cast<const char*>(lParam));
     case LB_DELETESTRING: {
-      if (!valid(wParam)) return LB_ERR;
-      int at = static_cast<int>(wParam);
-      d->items.erase(d->items.begin() + at);
-      if (d->sel == at) d->sel = -1;
-      else if (d->sel > at) --d->sel;
-      d->caret = std::clamp(d->caret, 0, std::max(0, Count(*d) - 1));
+      if (!d->Valid(wParam)) return LB_ERR;
+      d->Erase(static_cast<int>(wParam));
+      d->caret = std::clamp(d->caret, 0, std::max(0, d->Count() - 1));
       d->top = std::clamp(d->top, 0, MaxTop(h, *d));
       InvalidateRect(h, nullptr, TRUE);
-      return Count(*d);
+      return d->Count();
     }
     case LB_RESETCONTENT:
       *d = ListData{};
       InvalidateRect(h, nullptr, TRUE);
       return 0;
     case LB_GETCOUNT:
-      return Count(*d);
+      return d->Count();
     case LB_GETCURSEL:
       return d->sel;
     case LB_SETCURSEL:
       // Set by the program: no notification. -1 (or a row outside the list) clears it.
-      if (!valid(wParam)) {
+      if (!d->Valid(wParam)) {
         d->sel = -1;
         InvalidateRect(h, nullptr, TRUE);
         return static_cast<int>(wParam) == -1 ? 0 : LB_ERR;
@@ -257,47 +222,44 @@ LRESULT CALLBACK ListBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       InvalidateRect(h, nullptr, TRUE);
       return d->sel;
     case LB_GETSEL:
-      if (!valid(wParam)) return LB_ERR;
+      if (!d->Valid(wParam)) return LB_ERR;
       return static_cast<int>(wParam) == d->sel;
     case LB_GETTEXTLEN:
-      if (!valid(wParam)) return LB_ERR;
+      if (!d->Valid(wParam)) return LB_ERR;
       return static_cast<LRESULT>(d->items[wParam].text.size());
     case LB_GETTEXT: {
       // The buffer must hold the text and its terminating zero (LB_GETTEXTLEN + 1).
-      if (!valid(wParam) || !lParam) return LB_ERR;
-      const std::string& s = d->items[wParam].text;
-      std::copy(s.begin(), s.end(), reinterpret_cast<char*>(lParam));
-      reinterpret_cast<char*>(lParam)[s.size()] = '\0';
-      return static_cast<LRESULT>(s.size());
+      if (!d->Valid(wParam) || !lParam) return LB_ERR;
+      return d->CopyText(wParam, reinterpret_cast<char*>(lParam));
     }
     case LB_FINDSTRINGEXACT: {
       const char* text = reinterpret_cast<const char*>(lParam);
       if (!text) return LB_ERR;
-      int start = valid(wParam) ? static_cast<int>(wParam) + 1 : 0;
-      for (int i = 0; i < Count(*d); ++i) {
-        int row = (start + i) % Count(*d);
+      int start = d->Valid(wParam) ? static_cast<int>(wParam) + 1 : 0;
+      for (int i = 0; i < d->Count(); ++i) {
+        int row = (start + i) % d->Count();
         if (platform::EqualsNoCase(d->items[static_cast<size_t>(row)].text, text)) return row;
       }
       return LB_ERR;
     }
     case LB_GETITEMDATA:
-      return valid(wParam) ? d->items[wParam].data : LB_ERR;
+      return d->Valid(wParam) ? d->items[wParam].data : LB_ERR;
     case LB_SETITEMDATA:
-      if (!valid(wParam)) return LB_ERR;
+      if (!d->Valid(wParam)) return LB_ERR;
       d->items[wParam].data = lParam;
       return 0;
     case LB_GETTOPINDEX:
       return d->top;
     case LB_SETTOPINDEX:
-      if (!valid(wParam) && wParam != 0) return LB_ERR;
+      if (!d->Valid(wParam) && wParam != 0) return LB_ERR;
       SetTop(h, *d, static_cast<int>(wParam));
       return 0;
     case LB_GETITEMHEIGHT:
-      return ItemHeight(h);
+      return ControlRowHeight(h);
     case LB_GETITEMRECT: {
-      if (!valid(wParam) || !lParam) return LB_ERR;
+      if (!d->Valid(wParam) || !lParam) return LB_ERR;
       RECT area = RowsArea(h, *d);
-      int height = ItemHeight(h), row = static_cast<int>(wParam) - d->top;
+      int height = ControlRowHeight(h), row = static_cast<int>(wParam) - d->top;
       *reinterpret_cast<RECT*>(lParam) = RECT{area.left, area.top + row * height, area.right,
                                               area.top + (row + 1) * height};
       return 1;
@@ -315,8 +277,8 @@ LRESULT CALLBACK ListBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       }
       RECT area = RowsArea(h, *d);
       if (!PtInRect(&area, p)) return 0;
-      int row = d->top + static_cast<int>((p.y - area.top) / ItemHeight(h));
-      if (row >= Count(*d)) return 0;  // below the last row
+      int row = d->top + static_cast<int>((p.y - area.top) / ControlRowHeight(h));
+      if (row >= d->Count()) return 0;  // below the last row
       SetCapture(h);
       d->tracking = true;
       UserSelect(h, *d, row);
@@ -339,13 +301,13 @@ LRESULT CALLBACK ListBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       SetTop(h, *d, d->top - static_cast<SHORT>(HIWORD(wParam)) / 120 * 3);
       return 0;
     case WM_KEYDOWN: {
-      if (Count(*d) == 0) return 0;
+      if (d->Count() == 0) return 0;
       int from = d->sel >= 0 ? d->sel : d->caret, rows = VisibleRows(h);
       switch (wParam) {
         case VK_UP: case VK_LEFT: UserSelect(h, *d, d->sel < 0 ? from : from - 1); break;
         case VK_DOWN: case VK_RIGHT: UserSelect(h, *d, d->sel < 0 ? from : from + 1); break;
         case VK_HOME: UserSelect(h, *d, 0); break;
-        case VK_END: UserSelect(h, *d, Count(*d) - 1); break;
+        case VK_END: UserSelect(h, *d, d->Count() - 1); break;
         case VK_PRIOR: UserSelect(h, *d, from - (rows - 1)); break;
         case VK_NEXT: UserSelect(h, *d, from + (rows - 1)); break;
         default: break;
@@ -367,16 +329,10 @@ LRESULT CALLBACK ListBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_ERASEBKGND:
       return 1;  // painted whole in WM_PAINT
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(h, &ps);
-      if (dc && IsWindow(h)) Paint(h, dc, *d);
-      EndPaint(h, &ps);
-      return 0;
-    }
+    case WM_PAINT:
+      return PaintControl(h, [&](HDC dc) { Paint(h, dc, *d); });
     case WM_NCDESTROY:
-      delete d;
-      RemovePropA(h, kListData);
+      FreeControlState(h, kListData, d);
       return 0;
     default:
       return DefWindowProcA(h, msg, wParam, lParam);

@@ -47,12 +47,29 @@ inline uint32_t Put(uint32_t s, uint32_t d, bool blend, bool keepDestAlpha) {
   return keepDestAlpha ? (s | 0xFF000000u) : s;
 }
 
+// Four source pixels over four target pixels, each channel s * a + d * (255 - a) rounded
+// through /255; the alpha of what comes out is 0xFF.
+inline __m128i BlendOverOpaque4(__m128i sv, __m128i dv) {
+  const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i c255 = _mm_set1_epi16(255), c128 = _mm_set1_epi16(128);
+  __m128i out[2];
+  for (int h = 0; h < 2; ++h) {
+    __m128i s16 = h ? _mm_unpackhi_epi8(sv, zero) : _mm_unpacklo_epi8(sv, zero);
+    __m128i d16 = h ? _mm_unpackhi_epi8(dv, zero) : _mm_unpacklo_epi8(dv, zero);
+    __m128i a16 = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s16, 0xFF), 0xFF);
+    __m128i x = _mm_add_epi16(_mm_mullo_epi16(s16, a16), _mm_mullo_epi16(d16, _mm_sub_epi16(c255, a16)));
+    x = _mm_add_epi16(x, c128);
+    out[h] = _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
+  }
+  return _mm_or_si128(_mm_packus_epi16(out[0], out[1]), alphaMask);
+}
+
 // Source-over of a row onto an opaque target (alpha forced to 0xFF), four pixels at a time:
 // runs of opaque pixels are stored as they are and transparent ones skipped.
 void OverRowOpaqueTarget(uint32_t* d, const uint32_t* s, int n) {
   const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
   const __m128i zero = _mm_setzero_si128();
-  const __m128i c255 = _mm_set1_epi16(255), c128 = _mm_set1_epi16(128);
   int i = 0;
   for (; i + 4 <= n; i += 4) {
     __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
@@ -64,17 +81,7 @@ void OverRowOpaqueTarget(uint32_t* d, const uint32_t* s, int n) {
     }
     if (_mm_movemask_epi8(_mm_cmpeq_epi32(a, zero)) == 0xFFFF) continue;
     __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
-    __m128i out[2];
-    for (int h = 0; h < 2; ++h) {
-      __m128i s16 = h ? _mm_unpackhi_epi8(sv, zero) : _mm_unpacklo_epi8(sv, zero);
-      __m128i d16 = h ? _mm_unpackhi_epi8(dv, zero) : _mm_unpacklo_epi8(dv, zero);
-      __m128i a16 = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s16, 0xFF), 0xFF);
-      __m128i x = _mm_add_epi16(_mm_mullo_epi16(s16, a16), _mm_mullo_epi16(d16, _mm_sub_epi16(c255, a16)));
-      x = _mm_add_epi16(x, c128);
-      out[h] = _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
-    }
-    __m128i r = _mm_or_si128(_mm_packus_epi16(out[0], out[1]), alphaMask);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), r);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), BlendOverOpaque4(sv, dv));
   }
   for (; i < n; ++i) d[i] = Over(s[i], d[i], true);
 }
@@ -176,7 +183,6 @@ void ResampleRow(const BlitOp& op, int y, const Tap* cols, const Weights8* weigh
 inline void OverResampled4(uint32_t* d, const uint32_t* s) {
   const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
   const __m128i zero = _mm_setzero_si128();
-  const __m128i c255 = _mm_set1_epi16(255), c128 = _mm_set1_epi16(128);
   const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
   const __m128i a = _mm_and_si128(sv, alphaMask);
   if (_mm_movemask_epi8(_mm_cmpeq_epi32(a, alphaMask)) == 0xFFFF) {
@@ -186,16 +192,7 @@ inline void OverResampled4(uint32_t* d, const uint32_t* s) {
   const __m128i none = _mm_cmpeq_epi32(a, zero);
   if (_mm_movemask_epi8(none) == 0xFFFF) return;
   const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
-  __m128i out[2];
-  for (int h = 0; h < 2; ++h) {
-    __m128i s16 = h ? _mm_unpackhi_epi8(sv, zero) : _mm_unpacklo_epi8(sv, zero);
-    __m128i d16 = h ? _mm_unpackhi_epi8(dv, zero) : _mm_unpacklo_epi8(dv, zero);
-    __m128i a16 = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s16, 0xFF), 0xFF);
-    __m128i x = _mm_add_epi16(_mm_mullo_epi16(s16, a16), _mm_mullo_epi16(d16, _mm_sub_epi16(c255, a16)));
-    x = _mm_add_epi16(x, c128);
-    out[h] = _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
-  }
-  const __m128i r = _mm_or_si128(_mm_packus_epi16(out[0], out[1]), alphaMask);
+  const __m128i r = BlendOverOpaque4(sv, dv);
   _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_or_si128(_mm_and_si128(none, dv), _mm_andnot_si128(none, r)));
 }
 

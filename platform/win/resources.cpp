@@ -317,6 +317,21 @@ void RegisterModuleResources(const void* anchor, const unsigned char* data, size
   m->registered = true;
 }
 
+namespace detail {
+bool ResourceBytesFrom(const void* p, size_t* left) {
+  const auto at = reinterpret_cast<uintptr_t>(p);
+  for (auto& [h, m] : M().byHandle)
+    for (const ResourceEntry& e : m->resources) {
+      const auto begin = reinterpret_cast<uintptr_t>(e.data.data());
+      if (at >= begin && at <= begin + e.data.size()) {
+        *left = begin + e.data.size() - at;
+        return true;
+      }
+    }
+  return false;
+}
+}  // namespace detail
+
 void UnregisterModuleResources(const void* anchor) {
   Module* m = ByPath(PathOfAddress(anchor), false);
   if (!m) return;
@@ -339,6 +354,7 @@ HMODULE GetModuleHandleA(LPCSTR name) {
     size_t dot = base.find_last_of('.');
     if (!hasFolder && dot != std::string::npos && platform::EqualsNoCase(base.substr(0, dot), want)) return h;
   }
+  if (HMODULE sys = platform::win::detail::SystemModuleHandle(name)) return sys;  // always loaded
   SetLastError(126);  // the module is not found
   return nullptr;
 }
@@ -432,6 +448,7 @@ BOOL FreeLibrary(HMODULE module) {
 }
 
 FARPROC GetProcAddress(HMODULE module, LPCSTR name) {
+  if (FARPROC sys = platform::win::detail::SystemProc(module, name)) return sys;
   Module* m = Get(module);
   if (!m || !name || IS_INTRESOURCE(name) || m->dataFile) return nullptr;
   void* sym = ::dlsym(m->dl ? m->dl : RTLD_DEFAULT, name);

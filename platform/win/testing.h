@@ -48,6 +48,8 @@ PLATFORM_API HCURSOR CurrentCursor();
 PLATFORM_API int CursorResourceId(HCURSOR cursor);
 PLATFORM_API HINSTANCE CursorModule(HCURSOR cursor);
 
+// The display's colour depth that GetDeviceCaps(BITSPIXEL) answers (32 until a reset).
+PLATFORM_API void SetDisplayBitsPerPixel(int bits);
 PLATFORM_API void SetSystemMetric(int index, int value);
 PLATFORM_API void ResetSystemMetrics();
 

@@ -1,50 +1,23 @@
 // FreeType and fontconfig are loaded the first time text is measured or drawn, not when a
 // program linking the window stand-in starts (a server started only to answer a lobby never
 // draws text). The functions the text rasteriser calls are defined here and forward to the
-// libraries, found by dlopen. (FreeType's headers mark its functions exported, so these
-// forwarders are exported too; they only ever forward to the libraries' own.)
+// libraries through platform::LazyLibrary. (FreeType's headers mark its functions exported, so
+// these forwarders are exported too; they only ever forward to the libraries' own.)
 #define FcPublic
-#include <dlfcn.h>
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
 #include FT_TRUETYPE_TABLES_H
 
-#include <cstdio>
-#include <cstdlib>
+#include "platform/base/lazy_library.h"
 
 namespace {
 
-enum Library { kFreeType, kFontconfig };
-
-void* Open(const char* name) {
-  void* h = dlopen(name, RTLD_NOW | RTLD_LOCAL);
-  if (!h) {
-    std::fprintf(stderr, "torvane: cannot load %s: %s\n", name, dlerror());
-    std::abort();
-  }
-  return h;
-}
-
-void* Symbol(Library lib, const char* name) {
-  static void* const freetype = Open("libfreetype.so.6");
-  static void* const fontconfig = Open("libfontconfig.so.1");
-  void* f = dlsym(lib == kFreeType ? freetype : fontconfig, name);
-  if (!f) {
-    std::fprintf(stderr, "torvane: %s is missing from the text libraries\n", name);
-    std::abort();
-  }
-  return f;
-}
+constinit platform::LazyLibrary kFreeType{"libfreetype.so.6"};
+constinit platform::LazyLibrary kFontconfig{"libfontconfig.so.1"};
 
 }  // namespace
-
-#define TORVANE_FORWARD(lib, ret, name, params, args)                                \
-  ret name params {                                                                  \
-    static auto* const real = reinterpret_cast<decltype(&name)>(Symbol(lib, #name)); \
-    return real args;                                                                \
-  }
 
 extern "C" {
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/win/gdi.h"
+#include "platform/win/gdi_shapes.h"
 #include "platform/win/handles.h"
 #include "platform/win/module.h"
 #include "platform/win/registry.h"

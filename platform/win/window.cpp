@@ -5,6 +5,7 @@
 
 #include "platform/base/base.h"
 #include "platform/win/gdi.h"
+#include "platform/win/gdi_shapes.h"
 #include "platform/win/internal.h"
 #include "platform/win/module.h"
 
@@ -131,6 +132,16 @@ void EnsureStandardClasses() {
     c->style = CS_GLOBALCLASS;
     c->proc = StandardControlProc(name);
     if (!c->proc) c->proc = StaticLikeProc;
+    Ws().classes[name].push_back(c);
+  }
+  // The common controls' tooltip.
+  for (auto [name, proc] : {std::pair<const char*, WNDPROC>{"tooltips_class32", ToolTipProc()}}) {
+    auto c = std::make_shared<WindowClass>();
+    c->name = name;
+    c->atom = Ws().nextAtom++;
+    c->style = CS_GLOBALCLASS | CS_DBLCLKS;
+    c->proc = proc;
+    c->cursor = LoadCursorA(nullptr, IDC_ARROW);
     Ws().classes[name].push_back(c);
   }
   auto d = std::make_shared<WindowClass>();
@@ -406,7 +417,8 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       auto* wp = reinterpret_cast<WINDOWPOS*>(lParam);
       if (!wp) return 0;
       if (!(wp->flags & SWP_NOSIZE))
-        SendMessageA(hwnd, WM_SIZE, SIZE_RESTORED,
+        SendMessageA(hwnd, WM_SIZE,
+                     (w->style & WS_MAXIMIZE) ? SIZE_MAXIMIZED : (w->style & WS_MINIMIZE) ? SIZE_MINIMIZED : SIZE_RESTORED,
                      MAKELPARAM(w->rect.right - w->rect.left, w->rect.bottom - w->rect.top));
       if (!(wp->flags & SWP_NOMOVE)) SendMessageA(hwnd, WM_MOVE, 0, MAKELPARAM(w->rect.left, w->rect.top));
       return 0;
@@ -696,6 +708,10 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
   if (!IsWindow(hwnd)) return FALSE;
   if (wp.x == r.left && wp.y == r.top) wp.flags |= SWP_NOMOVE;
   if (wp.cx == r.right - r.left && wp.cy == r.bottom - r.top) wp.flags |= SWP_NOSIZE;
+  if (!(wp.flags & SWP_NOSIZE)) {
+    SendNcCalcSize(hwnd, &wp);
+    if (!IsWindow(hwnd)) return FALSE;
+  }
   r = RECT{wp.x, wp.y, wp.x + std::max(0, wp.cx), wp.y + std::max(0, wp.cy)};
   ResizeSurface(*w);
   if (!(flags & SWP_NOZORDER)) {
@@ -717,6 +733,10 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
   if (flags & SWP_HIDEWINDOW) ShowWindow(hwnd, SW_HIDE);
   if (!(wp.flags & SWP_NOSIZE) && !(flags & SWP_NOREDRAW)) InvalidateRect(hwnd, nullptr, TRUE);
   if (IsWindow(hwnd)) SendMessageA(hwnd, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&wp));
+  // A top-level window's frame is painted again after a size change (there is none to paint
+  // here; the message is for the window's own bookkeeping, as WM_NCCALCSIZE is).
+  if (IsWindow(hwnd) && !w->parent && !(wp.flags & SWP_NOSIZE) && (w->style & WS_VISIBLE))
+    SendMessageA(hwnd, WM_NCPAINT, 1, 0);
   return TRUE;
 }
 
@@ -779,10 +799,23 @@ static HWND DeepestAt(HWND h, POINT screen) {
 }
 
 HWND WindowFromPoint(POINT screenPt) {
-  for (HWND t : Ws().topLevels) {
+  const std::vector<HWND> tops = Ws().topLevels;  // a hit test may change the order
+  for (HWND t : tops) {
     auto w = Find(t);
-    if (!w || !(w->style & WS_VISIBLE)) continue;
-    if (PtInRect(&w->rect, screenPt)) return DeepestAt(t, screenPt);
+    if (!w || !(w->style & WS_VISIBLE) || !PtInRect(&w->rect, screenPt)) continue;
+    // A shaped window is there only inside its region; one that answers HTTRANSPARENT (the
+    // see-through parts of a pop-up) lets the point through to the windows below.
+    std::vector<RECT> shape;
+    if (platform::win::GetWindowShape(t, &shape)) {
+      const POINT local{screenPt.x - w->rect.left, screenPt.y - w->rect.top};
+      if (std::none_of(shape.begin(), shape.end(), [&](const RECT& r) { return PtInRect(&r, local) != FALSE; }))
+        continue;
+    }
+    if ((w->exStyle & WS_EX_LAYERED) &&
+        SendMessageA(t, WM_NCHITTEST, 0, MAKELPARAM(static_cast<WORD>(screenPt.x), static_cast<WORD>(screenPt.y))) ==
+            HTTRANSPARENT)
+      continue;
+    return DeepestAt(t, screenPt);
   }
   return nullptr;
 }
@@ -816,16 +849,21 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
     }
     return TRUE;
   }
+  const DWORD oldStyle = w->style;
   if (cmd == SW_MINIMIZE || cmd == SW_SHOWMINIMIZED || cmd == SW_SHOWMINNOACTIVE)
     w->style = (w->style | WS_MINIMIZE) & ~WS_MAXIMIZE;
   else if (cmd == SW_MAXIMIZE)
     w->style = (w->style | WS_MAXIMIZE) & ~WS_MINIMIZE;
   else if (cmd == SW_RESTORE || cmd == SW_SHOWNORMAL)
     w->style &= ~(WS_MINIMIZE | WS_MAXIMIZE);
+  ApplyShowState(hwnd, oldStyle);
+  if (!IsWindow(hwnd)) return FALSE;
   if (!was) {
     SendMessageA(hwnd, WM_SHOWWINDOW, TRUE, 0);
     if (!IsWindow(hwnd)) return FALSE;
     w->style |= WS_VISIBLE;
+    if (!w->parent) SendMessageA(hwnd, WM_NCPAINT, 1, 0);
+    if (!IsWindow(hwnd)) return FALSE;
     InvalidateRect(hwnd, nullptr, TRUE);
     for (HWND c : w->children)
       if (IsWindowVisible(c)) InvalidateRect(c, nullptr, TRUE);

@@ -7,63 +7,15 @@
 #include <random>
 #include <vector>
 
-#include "table_client/game_messages.h"
+#define READER_CHECK(condition)           \
+  do {                                    \
+    EXPECT_TRUE(condition) << #condition; \
+  } while (0)
+#include "table_client/tests/game_readers.h"
 
 namespace {
 
-template <typename Record>
-void Feed(const uint8_t* body, size_t length) {
-  Record r;
-  const bool ok = r.NetToHost(body, length);
-  if (length < size_t(Record::kSize)) {
-    EXPECT_FALSE(ok) << Record::kCode << " took " << length << " bytes";
-  }
-}
-
-void FeedAll(const uint8_t* body, size_t length, unsigned mask) {
-  Feed<CLinkMessage_EnableStart>(body, length);
-  Feed<CLinkMessage_Start>(body, length);
-  Feed<CLinkMessage_HandStart>(body, length);
-  Feed<CLinkMessage_HelpRequest>(body, length);
-  Feed<CLinkMessage_FriendHint>(body, length);
-  Feed<CLinkMessage_Result>(body, length);
-  Feed<CLinkMessage_ReadyStates>(body, length);
-  Feed<CLinkMessage_MapChooser>(body, length);
-  {
-    CLinkMessage_Pair p;
-    if (p.NetToHost(body, length)) {
-      UnpackNode(p.first);
-      UnpackNode(p.second);
-    }
-  }
-  {
-    auto l = std::make_unique<CLinkMessage_Layout>();
-    if (l->NetToHost(body, length)) {
-      EXPECT_LE(l->count, kMaxLinkCells);
-      std::vector<NodeEntry> cells;
-      l->GetCells(cells);
-    }
-  }
-  {
-    auto a = std::make_unique<CLinkMessage_Arranged>();
-    if (a->NetToHost(body, length)) {
-      EXPECT_LE(a->count, kMaxLinkCells);
-      std::vector<NodeEntry> cells;
-      a->GetCells(cells);
-    }
-  }
-  {
-    CLinkMessage_Snapshot s;
-    if (s.NetToHost(body, length)) {
-      std::array<std::vector<NodeEntry>, 6> seats;
-      if (ReadSnapshotCells(body, length, s, mask, seats)) {
-        size_t n = 0;
-        for (const auto& v : seats) n += v.size();
-        EXPECT_LE(32 + 4 * n, length);
-      }
-    }
-  }
-}
+using game_readers::FeedAll;
 
 TEST(FuzzGameMessages, RandomBodiesOfEveryLength) {
   std::mt19937 rng(6061);

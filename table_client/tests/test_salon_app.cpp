@@ -197,9 +197,10 @@ TEST_F(SalonApp, TheTableIsBuiltOnceAndOnlyWithALocalPerson) {
   HWND frame = theApp.GetMainFrame();
   ASSERT_NE(frame, nullptr);
   EXPECT_TRUE(IsZoomed(frame));
+  const size_t windows = platform::win::TopLevelWindowsBottomUp().size();  // the frame and its pop-ups
   game->ShowWindow();
   EXPECT_EQ(theApp.GetMainFrame(), frame);
-  EXPECT_EQ(platform::win::TopLevelWindowsBottomUp().size(), 1u);
+  EXPECT_EQ(platform::win::TopLevelWindowsBottomUp().size(), windows);
   EXPECT_EQ(theApp.GetStartGame(), static_cast<CStartGame*>(game));
   game->Release();
   EXPECT_EQ(theApp.GetStartGame(), nullptr);

@@ -140,6 +140,14 @@ TEST(StartupSettings, ProxyCredentialsChangeOnlyAsAPairAndThePasswordIsNeverDesc
   EXPECT_NE(text.find("proxy_password=set"), std::string::npos);
 }
 
+// The lobby hands ports as 16-bit signed numbers: one above 32767 arrives negative.
+TEST(StartupSettings, APortAbove32767IsKeptUnsigned) {
+  TableStartupSettings s;
+  GAMESTR ip = Str("10.0.0.1");
+  s.SetProxy(&ip, static_cast<int16_t>(46207), nullptr, nullptr);
+  EXPECT_EQ(s.m_Connection.m_nProxyPort, 46207);
+}
+
 TEST(StartupSettings, LevelsDoubleFromTheScorePerLevel) {
   struct Case {
     int32_t score;

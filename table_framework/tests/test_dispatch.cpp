@@ -404,4 +404,17 @@ TEST_F(Dispatch, MagicActionOnlyWhileTheTableHasStarted) {
   EXPECT_EQ(b[28 + 199], 0);
 }
 
+TEST_F(Dispatch, MagicActionNoteIsCutOnACharacterBoundary) {
+  table->m_bTableStarted = 1;
+  std::string note(198, 'x');
+  note += "字";  // its first byte would be the field's 199th
+  table->SendMagicAction(9, 0, 1, 5, note.c_str());
+  auto sent = socket.Sent(kMagicAction);
+  ASSERT_EQ(sent.size(), 1u);
+  const auto& b = sent[0].body;
+  EXPECT_EQ(b[26] << 8 | b[27], 198);  // the length of what is sent
+  EXPECT_EQ(b[28 + 197], 'x');
+  EXPECT_EQ(b[28 + 198], 0);
+}
+
 }  // namespace

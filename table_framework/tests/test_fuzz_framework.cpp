@@ -4,87 +4,22 @@
 // short body or produce texts longer than what arrived.
 #include <gtest/gtest.h>
 
-#include <cstring>
-#include <functional>
-#include <memory>
 #include <random>
-#include <string>
 #include <vector>
 
-#include "table_framework/chat_messages.h"
-#include "table_framework/framework_messages.h"
+#define READER_CHECK(condition)           \
+  do {                                    \
+    EXPECT_TRUE(condition) << #condition; \
+  } while (0)
+#include "table_framework/tests/framework_readers.h"
 
 namespace {
 
-struct Reader {
-  const char* name;
-  size_t size;  // smallest body taken
-  std::function<bool(const uint8_t*, size_t)> read;
-};
+using framework_readers::AllReaders;
+using framework_readers::Reader;
 
-template <class Record>
-Reader RecordReader(const char* name) {
-  return {name, static_cast<size_t>(Record::kSize), [](const uint8_t* b, size_t n) {
-            Record r;
-            return r.NetToHost(b, n);
-          }};
-}
-
-template <class Chat>
-Reader ChatReader(const char* name) {
-  return {name, ChatFontHeader::kSize + 1, [](const uint8_t* b, size_t n) {
-            Chat c;
-            if (!c.Unpack(b, n)) return false;
-            // The text lies inside the body and leaves room for the zero.
-            EXPECT_LE(c.text.size() + ChatFontHeader::kSize + 1, n);
-            EXPECT_EQ(std::string::npos, c.text.find('\0'));
-            EXPECT_EQ(c.text.size() + 1, static_cast<size_t>(c.count));
-            EXPECT_LT(std::strlen(c.header.face), sizeof c.header.face);
-            return true;
-          }};
-}
-
-std::vector<Reader> AllReaders() {
-  return {
-      RecordReader<EnterStateMessage>("3002"),
-      RecordReader<StartAbortMessage>("3003"),
-      RecordReader<ConnectRefusedMessage>("3004"),
-      RecordReader<SessionStartMessage>("3010"),
-      RecordReader<PlayerOfflineMessage>("3016"),
-      RecordReader<LeaveTableMessage>("3026"),
-      RecordReader<WatcherLeaveMessage>("3027"),
-      RecordReader<ExitRequestMessage>("3031"),
-      RecordReader<ExitAnswerMessage>("3032"),
-      RecordReader<FinishHandFirstMessage>("3033"),
-      {"3040", 228,
-       [](const uint8_t* b, size_t n) {
-         MagicActionMessage m;
-         if (!m.NetToHost(b, n)) return false;
-         EXPECT_LT(std::strlen(m.note), sizeof m.note);
-         return true;
-       }},
-      RecordReader<MagicActionFailedMessage>("3041"),
-      RecordReader<PlayTimeNoticeMessage>("3045"),
-      {"font header", ChatFontHeader::kSize,
-       [](const uint8_t* b, size_t n) {
-         ChatFontHeader h;
-         return h.NetToHost(b, n);
-       }},
-      ChatReader<CPtbChatMessage_InDesk>("3021"),
-      ChatReader<CPtbChatMessage_InDesk_OnStart>("3009"),
-      {"frame header", TableFrameHeader::kSize,
-       [](const uint8_t* b, size_t n) {
-         TableFrameHeader h;
-         return TableFrameHeader::FromWire(b, n, h);
-       }},
-  };
-}
-
-// A heap block of exactly `n` bytes (no slack for a reader to run into).
 std::unique_ptr<uint8_t[]> Block(const std::vector<uint8_t>& bytes) {
-  std::unique_ptr<uint8_t[]> p(new uint8_t[bytes.size() ? bytes.size() : 1]);
-  if (!bytes.empty()) std::memcpy(p.get(), bytes.data(), bytes.size());
-  return p;
+  return framework_readers::Block(bytes.data(), bytes.size());
 }
 
 TEST(FuzzFramework, EveryTruncationIsRefusedEveryFullBodyTaken) {

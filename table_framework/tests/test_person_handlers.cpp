@@ -1,6 +1,6 @@
 // The person messages at a table: snapshots with known and new ids, watchers and referees
 // who enter and leave (the person list, the chat lines and their colours, the records kept
-// for their readers), and avatar lists.
+// for their readers).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -153,32 +153,11 @@ TEST_F(PersonHandlers, RefereesEnterAndLeaveInTheirColourAndNewListedOnesJoinThe
   EXPECT_EQ(table_.persons.size(), 3u);
 }
 
-TEST_F(PersonHandlers, AvatarListsKeepEntriesOfPersonsAtTheTableWithSafePictureNames) {
-  std::vector<AvatarEntry> got;
-  access_.addAvatarItems = [&](const std::vector<AvatarEntry>& e) { got = e; };
-  auto avatar = [](uint32_t id, const std::string& picture) {
-    Body a(176);
-    a.u32(0, id).text(100, picture);
-    return a;
-  };
-  Body longName(176);
-  longName.u32(0, 2).fill(100, 40, 'p');  // no zero in 40 bytes
-  EXPECT_TRUE(Handle(3110, Join({avatar(1, "ann.bmp"), avatar(99, "x.bmp"), avatar(2, "..\\..\\evil.bmp")})));
-  ASSERT_EQ(got.size(), 2u);  // id 99 is not at the table
-  EXPECT_EQ(got[0].person, table_.persons[0].get());
-  EXPECT_EQ(got[0].picture, "ann.bmp");
-  EXPECT_EQ(got[1].picture, "");  // refused: the default avatar
-
-  EXPECT_TRUE(Handle(3110, longName.b));
-  ASSERT_EQ(got.size(), 1u);
-  EXPECT_EQ(got[0].picture, std::string(39, 'p'));
-  for (const char* bad : {"a/b.bmp", "c:x.bmp", "..", "a..b"}) {
-    AvatarWireRecord r{};
-    ASSERT_TRUE(r.NetToHost(avatar(1, bad).b.data(), 176));
-    EXPECT_EQ(AvatarPictureName(r), "") << bad;
-  }
-  // A lone avatar record is taken and does nothing; other codes are not person messages.
-  EXPECT_TRUE(Handle(3111, avatar(1, "a.bmp").b));
+TEST_F(PersonHandlers, AvatarCodesAreTakenAndOtherCodesAreNot) {
+  // Avatar lists reach the avatar manager from the dispatcher; here they change nothing.
+  EXPECT_TRUE(Handle(3110, std::vector<uint8_t>(176, 0)));
+  EXPECT_TRUE(Handle(3111, std::vector<uint8_t>(176, 0)));
+  EXPECT_EQ(table_.persons.size(), 2u);
   EXPECT_FALSE(Handle(3021, {}));
   EXPECT_FALSE(Handle(3108, {}));
 }

@@ -29,6 +29,9 @@ class Env : public ::testing::Environment {
     char tmpl[] = "/tmp/torvane-lobby-XXXXXX";
     g_dir = mkdtemp(tmpl);
     setenv("TORVANE_REGISTRY", (g_dir + "/registry").c_str(), 1);
+    // The controls the table window hosts, registered as the main job registers them.
+    const std::string reg = "'" + GameDir() + "/regsvr' PtbControls.so link.so Pavolet.so >/dev/null";
+    if (system(reg.c_str()) != 0) std::fprintf(stderr, "lobby test: the controls could not be registered\n");
   }
   void TearDown() override {
     std::string cmd = "rm -rf '" + g_dir + "'";

@@ -4,6 +4,10 @@
 //   assetgen --dialogs <image folder>
 // or the play table's pictures into the game folder (image/ and link/image/):
 //   assetgen --table <game folder>
+// or the avatars and the avatar configuration into the game folder (qvshow/, config/):
+//   assetgen --avatars <game folder>
+// or the magic actions' dialog pictures, previews and movies into the game folder:
+//   assetgen --actions <game folder>
 // Layout: image/style<n>/style<n>.png and show.bmp for every style, image/bk.png, image/map.bmp,
 // image/line.bmp, image/speak1.bmp, image/score.bmp, image/tableborder.bmp and the four sounds
 // in wav/.
@@ -12,6 +16,8 @@
 #include <filesystem>
 #include <string>
 
+#include "action_pictures.h"
+#include "avatar_pictures.h"
 #include "dialog_pictures.h"
 #include "table_pictures.h"
 #include "pictures.h"
@@ -50,6 +56,15 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "assetgen: cannot write the dialog pictures into %s\n", argv[2]);
     return 1;
   }
+  if (std::string(argv[1]) == "--avatars") {
+    if (argc < 3) {
+      std::fprintf(stderr, "usage: assetgen --avatars <game folder>\n");
+      return 2;
+    }
+    if (writeAvatarPictures(argv[2])) return 0;
+    std::fprintf(stderr, "assetgen: cannot write the avatars into %s\n", argv[2]);
+    return 1;
+  }
   if (std::string(argv[1]) == "--table") {
     if (argc < 3) {
       std::fprintf(stderr, "usage: assetgen --table <game folder>\n");
@@ -57,6 +72,15 @@ int main(int argc, char** argv) {
     }
     if (writeTablePictures(argv[2])) return 0;
     std::fprintf(stderr, "assetgen: cannot write the table's pictures into %s\n", argv[2]);
+    return 1;
+  }
+  if (std::string(argv[1]) == "--actions") {
+    if (argc < 3) {
+      std::fprintf(stderr, "usage: assetgen --actions <game folder>\n");
+      return 2;
+    }
+    if (writeActionPictures(argv[2])) return 0;
+    std::fprintf(stderr, "assetgen: cannot write the magic actions' pictures into %s\n", argv[2]);
     return 1;
   }
   fs::path link = argv[1];

@@ -14,6 +14,8 @@
 //   settings                         the table's settings (the test variant TorvaneTest only)
 //   accept                           the local player agrees to the waiting invitation (the same)
 //   typeinfo                         what a late-binding lobby reads: the methods' help strings
+//   leave <button>                   the table is closed and the leave dialog's button pressed:
+//                                    160 force, 161 request, 2 cancel (the same)
 //   stop                             lets the table go
 // The end of standard input lets the table go too, unless --wait is given: then the lobby
 // holds the table until the table's process ends by itself.
@@ -334,6 +336,11 @@ bool Command(const std::string& line, IStartGame* game) {
     TypeInfo(game);
   } else if (cmd == "accept") {
     platform::com::DispInvoke(game, DISPID_TestAcceptJoin, DISPATCH_METHOD, {}, nullptr);
+  } else if (cmd == "leave") {
+    int button = 0;
+    in >> button;
+    platform::com::DispInvoke(game, DISPID_TestLeave, DISPATCH_METHOD, {platform::com::VarI2(static_cast<SHORT>(button))},
+                              nullptr);
   } else {
     Out("error unknown command " + cmd);
   }

@@ -456,7 +456,8 @@ class Compiler {
     std::string typeWord = typeTok.kind == Tok::Ident ? Upper(typeTok.text) : "";
     if (typeWord == "DIALOG" || typeWord == "DIALOGEX") return Dialog(name, typeWord == "DIALOGEX", t.where);
     if (typeWord == "MENU") return Menu(name, t.where);
-    if (typeWord == "MENUEX" || typeWord == "ACCELERATORS" || typeWord == "VERSIONINFO" ||
+    if (typeWord == "ACCELERATORS") return Accelerators(name, t.where);
+    if (typeWord == "MENUEX" || typeWord == "VERSIONINFO" ||
         typeWord == "TOOLBAR" || typeWord == "DLGINIT" || typeWord == "DESIGNINFO" || typeWord == "TEXTINCLUDE" ||
         typeWord == "GUIDELINES") {
       if (typeWord != "DESIGNINFO" && typeWord != "TEXTINCLUDE" && typeWord != "GUIDELINES" && typeWord != "DLGINIT")
@@ -487,6 +488,66 @@ class Compiler {
       Fail(src.where, "expected a file name or BEGIN");
     }
     Add(type, name, std::move(data), t.where);
+  }
+
+  // An accelerator table: per entry u16 flags (FVIRTKEY 1, FNOINVERT 2, FSHIFT 4, FCONTROL 8,
+  // FALT 0x10; 0x80 marks the last entry), u16 key, u16 command, u16 0. Keys are a quoted
+  // character ("N", or "^N" for Ctrl+N as a character), a number or a VK_ name.
+  void Accelerators(const ResourceId& name, const std::string& where) {
+    static const std::map<std::string, int> keys = {
+        {"VK_BACK", 0x08}, {"VK_TAB", 0x09}, {"VK_RETURN", 0x0D}, {"VK_ESCAPE", 0x1B}, {"VK_SPACE", 0x20},
+        {"VK_PRIOR", 0x21}, {"VK_NEXT", 0x22}, {"VK_END", 0x23}, {"VK_HOME", 0x24}, {"VK_LEFT", 0x25},
+        {"VK_UP", 0x26}, {"VK_RIGHT", 0x27}, {"VK_DOWN", 0x28}, {"VK_INSERT", 0x2D}, {"VK_DELETE", 0x2E},
+        {"VK_F1", 0x70}, {"VK_F2", 0x71}, {"VK_F3", 0x72}, {"VK_F4", 0x73}, {"VK_F5", 0x74}, {"VK_F6", 0x75},
+        {"VK_F7", 0x76}, {"VK_F8", 0x77}, {"VK_F9", 0x78}, {"VK_F10", 0x79}, {"VK_F11", 0x7A}, {"VK_F12", 0x7B}};
+    SkipMemoryOptions();
+    while (!IsBegin(Peek())) {
+      if (Peek().kind == Tok::End) Fail(Peek().where, "expected BEGIN");
+      Next();
+    }
+    Next();
+    std::string data;
+    while (!IsEndTok(Peek())) {
+      Tok k = Next();
+      if (k.kind == Tok::End) Fail(k.where, "missing END");
+      int key = 0;
+      const bool quoted = k.kind == Tok::Str;
+      if (quoted) {
+        if (k.text.size() == 2 && k.text[0] == '^') key = (std::toupper(static_cast<unsigned char>(k.text[1])) - '@') & 0x1F;
+        else if (k.text.size() == 1) key = static_cast<unsigned char>(k.text[0]);
+        else Fail(k.where, "expected one character as the key");
+      } else if (k.kind == Tok::Ident && keys.count(Upper(k.text))) {
+        key = keys.at(Upper(k.text));
+      } else if (k.kind == Tok::Num || (k.kind == Tok::Ident && Defined(k.text))) {
+        key = static_cast<int>(ValueOf(k, 0));
+      } else {
+        Fail(k.where, "expected an accelerator key");
+      }
+      Expect(",");
+      const long long command = Expr();
+      int flags = 0;
+      while (Accept(",")) {
+        Tok f = Next();
+        const std::string w = f.kind == Tok::Ident ? Upper(f.text) : "";
+        if (w == "VIRTKEY") flags |= 0x01;
+        else if (w == "NOINVERT") flags |= 0x02;
+        else if (w == "SHIFT") flags |= 0x04;
+        else if (w == "CONTROL") flags |= 0x08;
+        else if (w == "ALT") flags |= 0x10;
+        else if (w != "ASCII") Fail(f.where, "unknown accelerator option " + f.text);
+      }
+      // A letter given as a virtual key is its upper-case key code.
+      if (quoted && (flags & 0x01) && key >= 'a' && key <= 'z') key -= 'a' - 'A';
+      for (int v : {flags, key, static_cast<int>(command), 0}) {
+        data += static_cast<char>(v & 0xFF);
+        data += static_cast<char>((v >> 8) & 0xFF);
+      }
+    }
+    Next();
+    if (!data.empty()) data[data.size() - 8] = static_cast<char>(data[data.size() - 8] | 0x80);
+    ResourceId type;
+    type.number = 9;
+    Add(type, name, std::move(data), where);
   }
 
   std::string InlineData() {

@@ -22,9 +22,7 @@ std::vector<uint8_t> StartBody(int16_t seat, int16_t value) {
   CLinkMessage_Start m;
   m.seat = seat;
   m.value = value;
-  std::vector<uint8_t> b(CLinkMessage_Start::kSize);
-  m.WriteWire(b.data());
-  return b;
+  return RecordBytes(m);
 }
 
 std::vector<uint8_t> LayoutBody(int16_t rows, int16_t cols, const std::vector<NodeEntry>& cells) {
@@ -383,8 +381,7 @@ void LinkGame::SendPair(int seat, uint32_t first, uint32_t second, int32_t moveN
   m.move_no = moveNo;
   m.help_num = m_seats[seat].board.LeftNum();  // shown as the seat's tiles left
   m.left_num = leftRaw;
-  std::vector<uint8_t> b(CLinkMessage_Pair::kSize);
-  m.WriteWire(b.data());
+  const std::vector<uint8_t> b = RecordBytes(m);
   ToAll(link_code::kPairIn, b);
 }
 
@@ -473,8 +470,7 @@ void LinkGame::OnHelpRequest(TableConnection& conn, const ReceivedFrame& frame) 
   CLinkMessage_HelpRequest out;
   out.seat = conn.seat;
   out.value = 1;
-  std::vector<uint8_t> b(CLinkMessage_HelpRequest::kSize);
-  out.WriteWire(b.data());
+  const std::vector<uint8_t> b = RecordBytes(out);
   // The player's own copy counts the request at the player's table.
   ToSeat(conn.seat, link_code::kHelpRequest, b);
 }
@@ -483,8 +479,7 @@ void LinkGame::OnFriendHint(TableConnection& conn, const ReceivedFrame& frame) {
   CLinkMessage_FriendHint m;
   if (!m.NetToHost(frame.body.data(), frame.body.size()) || IsPlayer(conn) || !SeatValid(conn.seat)) return;
   m.seat = conn.seat;  // a watcher suggests for the seat it watches
-  std::vector<uint8_t> b(CLinkMessage_FriendHint::kSize);
-  m.WriteWire(b.data());
+  const std::vector<uint8_t> b = RecordBytes(m);
   ToSeat(conn.seat, link_code::kFriendHint, b, &conn);
 }
 

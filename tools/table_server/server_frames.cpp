@@ -78,18 +78,14 @@ std::vector<uint8_t> LeaveTable(uint32_t personId, int16_t seat, int16_t reason)
   m.person_id = personId;
   m.seat = seat;
   m.flag = reason;
-  std::vector<uint8_t> b(LeaveTableMessage::kSize);
-  m.WriteWire(b.data());
-  return b;
+  return RecordBytes(m);
 }
 
 std::vector<uint8_t> ExitRequest(uint32_t personId, int16_t seat) {
   ExitRequestMessage m;
   m.person_id = personId;
   m.seat = seat;
-  std::vector<uint8_t> b(ExitRequestMessage::kSize);
-  m.WriteWire(b.data());
-  return b;
+  return RecordBytes(m);
 }
 
 std::vector<uint8_t> ExitAnswer(uint32_t answerId, uint32_t requestId, int16_t refused) {
@@ -97,9 +93,7 @@ std::vector<uint8_t> ExitAnswer(uint32_t answerId, uint32_t requestId, int16_t r
   m.answer_id = answerId;
   m.request_id = requestId;
   m.refused = refused;
-  std::vector<uint8_t> b(ExitAnswerMessage::kSize);
-  m.WriteWire(b.data());
-  return b;
+  return RecordBytes(m);
 }
 
 std::vector<uint8_t> FinishHandFirst(uint32_t personId) {
@@ -163,9 +157,7 @@ std::vector<uint8_t> WatcherLeave(uint32_t personId, int16_t seat, int16_t watch
   m.person_id = personId;
   m.seat = seat;
   m.watchno = watchno;
-  std::vector<uint8_t> b(WatcherLeaveMessage::kSize);
-  m.WriteWire(b.data());
-  return b;
+  return RecordBytes(m);
 }
 
 std::vector<uint8_t> RefereeEnter(uint32_t id, const std::string& username, uint16_t kind, int16_t desk) {

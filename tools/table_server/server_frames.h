@@ -1,6 +1,7 @@
 // Frames in the server's direction: the same header and trailer as the table's, built
 // with the server's own stamp and the connection's session value (the table's send state
-// is never touched), plus the bodies the server sends, written by explicit offsets.
+// is never touched), plus the bodies the server sends, written by explicit offsets or by their
+// records' own writers.
 #pragma once
 
 #include <cstddef>
@@ -43,6 +44,14 @@ struct ServerPerson {
   std::string picture;  // avatar picture file name; empty: none
   bool computer = false;  // played by the server
 };
+
+// The wire bytes of a record that writes itself: its kSize bytes by its WriteWire.
+template <class Record>
+std::vector<uint8_t> RecordBytes(const Record& m) {
+  std::vector<uint8_t> b(Record::kSize);
+  m.WriteWire(b.data());
+  return b;
+}
 
 namespace server_body {
 // 3010: session value at 8, send counter at 16, the stamp the table takes as its highest

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "platform/base/base.h"
+#include "platform/base/lazy_library.h"
 #include "platform/base/path.h"
 #include "platform/base/text.h"
 
@@ -95,4 +96,15 @@ TEST_F(PathTest, CaseBlindLookupAndForms) {
   EXPECT_EQ(data, "x");
   fs::current_path(back);
   EXPECT_FALSE(ReadWholeFile(winRoot_ + "\\nothing.bin", &data));
+}
+
+TEST(LazyLibrary, FindsAFunctionAtFirstUseAndEndsTheProgramWhenALibraryOrFunctionIsMissing) {
+  constinit static LazyLibrary libm{"libm.so.6"};
+  auto* cosine = reinterpret_cast<double (*)(double)>(libm.Symbol("cos"));
+  ASSERT_NE(cosine, nullptr);
+  EXPECT_DOUBLE_EQ(cosine(0.0), 1.0);
+  EXPECT_EQ(libm.Symbol("cos"), reinterpret_cast<void*>(cosine));
+  EXPECT_DEATH(libm.Symbol("torvane_no_such_function"), "torvane_no_such_function is missing from libm.so.6");
+  constinit static LazyLibrary absent{"libtorvane-no-such-library.so"};
+  EXPECT_DEATH(absent.Symbol("cos"), "cannot load libtorvane-no-such-library.so");
 }

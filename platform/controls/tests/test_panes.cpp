@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <vector>
 #include <string>
 
 #include "platform/base/text.h"
@@ -140,6 +142,38 @@ TEST_F(Panes, ThePersonListDrawsAHeaderAndOneRowPerPerson) {
   ASSERT_EQ(list->Op23(reinterpret_cast<intptr_t>(b)), S_OK);
   Repaint(hwnd);
   EXPECT_EQ(Drawn(hwnd, RECT{20, 42, 280, 60}), 0);
+}
+
+// The ranking list asks a row for the text of each of its columns while the row is added and
+// keeps copies: the row may go right after. Removing all rows clears the list.
+TEST_F(Panes, TheRankingListCopiesItsRowsWhenTheyAreAdded) {
+  HWND hwnd = Create(kClsidRosterPane, 300, 128);
+  ComPtr<IRosterPane> list = control_->Query<IRosterPane>();
+  ASSERT_TRUE(list);
+  static const char* const kTitles[] = {"名次", "玩家", "剩余"};
+  for (const char* t : kTitles) ASSERT_EQ(list->Op14(100, reinterpret_cast<intptr_t>(t)), S_OK);
+
+  struct Row : CListItem {
+    std::vector<short> asked;
+    void GetText(std::string& out, short column) override {
+      asked.push_back(column);
+      out = column == 1 ? "玩家1" : std::to_string(column);
+    }
+  };
+  {
+    auto row = std::make_unique<Row>();
+    ASSERT_EQ(list->Op15(reinterpret_cast<intptr_t>(row.get())), S_OK);
+    EXPECT_EQ(row->asked, (std::vector<short>{0, 1, 2}));
+  }  // the row is gone; the list draws its copies
+  Repaint(hwnd);
+  EXPECT_GT(Drawn(hwnd, RECT{2, 34, 298, 62}), 10);
+  EXPECT_EQ(Drawn(hwnd, RECT{2, 66, 298, 94}), 0);
+  Snapshot(hwnd, "ranking_pane.png");
+
+  EXPECT_EQ(list->Op15(0), E_POINTER);
+  ASSERT_EQ(list->Op16(), S_OK);
+  Repaint(hwnd);
+  EXPECT_EQ(Drawn(hwnd, RECT{2, 34, 298, 62}), 0);
 }
 
 }  // namespace

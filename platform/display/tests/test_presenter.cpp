@@ -268,3 +268,46 @@ TEST(Presenter, DoubleClicksOnlyForClassesThatAskAndWithinTheDoubleClickRectangl
   platform::display::StopDisplay();
   platform::win::testing::ResetWindowSystem();
 }
+
+namespace {
+
+// The left half is the pop-up's content; the right half is see-through.
+LRESULT CALLBACK HalfSeeThrough(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_NCHITTEST) {
+    RECT r;
+    GetWindowRect(hwnd, &r);
+    return GET_X_LPARAM(lParam) < (r.left + r.right) / 2 ? HTCLIENT : HTTRANSPARENT;
+  }
+  return Record(hwnd, msg, wParam, lParam);
+}
+
+}  // namespace
+
+TEST(Presenter, OwnedLayeredPopUpsShowInsideTheirOwnerAndLetClicksThroughTheirClearParts) {
+  platform::win::testing::ResetWindowSystem();
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  ASSERT_TRUE(platform::display::StartDisplay()) << SDL_GetError();
+  HWND top = Make(nullptr, 100, 50, 200, 100);
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = HalfSeeThrough;
+  wc.lpszClassName = "PresenterTestPopUp";
+  RegisterClassA(&wc);
+  HWND popup = CreateWindowExA(WS_EX_LAYERED, "PresenterTestPopUp", "", WS_POPUP | WS_VISIBLE, 150, 70, 40, 20, top,
+                               nullptr, nullptr, nullptr);
+  platform::display::PumpDisplay();
+  const Uint32 id = SdlWindowAt(100, 50);
+  ASSERT_NE(id, 0u);
+  EXPECT_EQ(SdlWindowAt(150, 70), 0u);  // no window of its own
+
+  g_seen.clear();
+  PushPress(id, 55, 25);  // (155, 75): the pop-up's content
+  PushPress(id, 85, 25);  // (185, 75): see-through, the owner below
+  platform::display::PumpDisplay();
+  platform::win::testing::PumpMessages();
+  std::vector<HWND> pressed;
+  for (const Seen& s : g_seen)
+    if (s.msg == WM_LBUTTONDOWN || s.msg == WM_LBUTTONDBLCLK) pressed.push_back(s.hwnd);
+  EXPECT_EQ(pressed, (std::vector<HWND>{popup, top}));
+  platform::display::StopDisplay();
+  platform::win::testing::ResetWindowSystem();
+}

@@ -5,6 +5,7 @@
 #include <SDL2/SDL_image.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -178,6 +179,91 @@ TEST(Decode, GifFramesAndDelays) {
     EXPECT_TRUE(part.frames.empty());
   }
   fs::remove_all(dir);
+}
+
+namespace {
+
+void Put32Le(std::string& b, size_t at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) b[at + i] = char((v >> (8 * i)) & 0xFF);
+}
+void Put32Be(std::string& b, size_t at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) b[at + i] = char((v >> (24 - 8 * i)) & 0xFF);
+}
+
+// A 70-byte BMP whose header asks for 61440 x 61440 pixels of 32 bits (about 15 GB).
+std::string HugeBmp() {
+  std::string b(70, '\0');
+  b[0] = 'B', b[1] = 'M';
+  Put32Le(b, 2, 70);
+  Put32Le(b, 10, 54);
+  Put32Le(b, 14, 40);
+  Put32Le(b, 18, 61440);
+  Put32Le(b, 22, 61440);
+  b[26] = 1;   // planes
+  b[28] = 32;  // bits per pixel
+  return b;
+}
+
+// A 58-byte GIMP XCF file: width 0 and a huge height.
+std::string ZeroWidthXcf() {
+  std::string b(58, '\0');
+  std::memcpy(b.data(), "gimp xcf file", 13);
+  Put32Be(b, 14, 0);
+  Put32Be(b, 18, 0x7FFFFFFF);
+  return b;
+}
+
+// The PNG signature and an IHDR chunk of the given sides (no image data).
+std::string PngHeader(uint32_t w, uint32_t h) {
+  std::string b("\x89PNG\r\n\x1a\n", 8);
+  b += std::string("\0\0\0\x0dIHDR", 8);
+  b += std::string(13, '\0');
+  Put32Be(b, 16, w);
+  Put32Be(b, 20, h);
+  b[24] = 8, b[25] = 6;  // 8-bit RGBA
+  b += std::string(4, '\0');
+  return b;
+}
+
+// A 67-byte PNG of 4 x 3 pixels with a chunk "DDDD" that claims 0x44444444 bytes.
+std::string LongChunkPng() {
+  const unsigned char bytes[67] = {
+      0x89, 'P',  'N',  'G',  0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 'I',  'H',  'D',  'R',  0x00,
+      0x00, 0x00, 0x04, 0x00, 0x00, 0x00, 0x03, 0x08, 0x06, 0x00, 0x00, 0x00, 0xb4, 0xf4, 0xae, 0xc6, 0x44,
+      0x44, 0x44, 0x44, 0x44, 0x44, 0x44, 0x44, 0x78, 0x9c, 0x63, 0x30, 0x4e, 0x9b, 0xf9, 0x1f, 0x19, 0x33,
+      0x10, 0x14, 0x00, 0x00, 0x8f, 0x59, 0x1a, 0x4d, 0x27, 0xed, 0x91, 0xe9, 0x00, 0x42, 0x60, 0x82};
+  return std::string(reinterpret_cast<const char*>(bytes), sizeof bytes);
+}
+
+}  // namespace
+
+TEST(Decode, OnlyTheTableFormatsAndOnlyWithinTheSideLimits) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    const char* error;  // part of the error text
+  } cases[] = {
+      {"XCF", ZeroWidthXcf(), "not a PNG"},
+      {"PPM", std::string("P6\n1 1\n255\n\xff\0\0", 14), "not a PNG"},
+      {"huge BMP", HugeBmp(), "sides"},
+      {"zero-width PNG", PngHeader(0, 16), "sides"},
+      {"zero-height PNG", PngHeader(16, 0), "sides"},
+      {"PNG over the pixel cap", PngHeader(8193, 8192), "sides"},
+      {"PNG of sides whose product overflows", PngHeader(0xFFFFFFFF, 0xFFFFFFFF), "sides"},
+      {"PNG of one long side", PngHeader(1u << 27, 1), "sides"},
+      {"BMP cut in its header", HugeBmp().substr(0, 20), "header"},
+      {"PNG whose chunk claims more than the file holds", LongChunkPng(), "header"},
+      {"JPEG without a frame header", std::string("\xFF\xD8\xFF\xD9", 4), "header"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DecodedImage img;
+    std::string err;
+    EXPECT_FALSE(DecodeImageMemory(c.bytes.data(), c.bytes.size(), &img, &err));
+    EXPECT_NE(err.find(c.error), std::string::npos) << err;
+    EXPECT_TRUE(img.frames.empty());
+    EXPECT_EQ(img.width, 0);
+  }
 }
 
 TEST(Text, FacesResolveToInstalledFonts) {

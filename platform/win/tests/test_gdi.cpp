@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 
 #include "platform/win/testing.h"
@@ -33,6 +34,41 @@ Ink InkOf(HDC dc, int w, int h, COLORREF background) {
         k.top = std::min(k.top, y), k.bottom = std::max(k.bottom, y + 1);
       }
   return k;
+}
+
+// A pattern brush repeats its bitmap from the DC's origin and keeps its own copy of it.
+TEST_F(Gdi, APatternBrushRepeatsItsBitmapFromTheOrigin) {
+  HDC mem = CreateCompatibleDC(nullptr);
+  HBITMAP pattern = CreateCompatibleBitmap(mem, 3, 2);
+  HGDIOBJ old = SelectObject(mem, pattern);
+  HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+  const RECT dot{1, 1, 2, 2};
+  FillRect(mem, &dot, red);  // black with one red pixel at (1, 1)
+  SelectObject(mem, old);
+  HBRUSH brush = CreatePatternBrush(pattern);
+  ASSERT_NE(brush, nullptr);
+  DeleteObject(pattern);
+
+  HBITMAP target = CreateCompatibleBitmap(mem, 10, 10);
+  SelectObject(mem, target);
+  HBRUSH white = CreateSolidBrush(RGB(255, 255, 255));
+  const RECT all{0, 0, 10, 10};
+  FillRect(mem, &all, white);
+  const RECT part{2, 2, 9, 7};
+  EXPECT_TRUE(FillRect(mem, &part, brush));
+  for (int y = 0; y < 10; ++y)
+    for (int x = 0; x < 10; ++x) {
+      const bool inside = x >= 2 && x < 9 && y >= 2 && y < 7;
+      const COLORREF expected = !inside ? RGB(255, 255, 255) : (x % 3 == 1 && y % 2 == 1 ? RGB(255, 0, 0) : 0);
+      EXPECT_EQ(GetPixel(mem, x, y), expected) << x << "," << y;
+    }
+  // A bitmap without pixels gives no brush.
+  EXPECT_EQ(CreatePatternBrush(nullptr), nullptr);
+  DeleteObject(brush);
+  DeleteObject(white);
+  DeleteObject(red);
+  DeleteDC(mem);
+  DeleteObject(target);
 }
 
 TEST_F(Gdi, FillsAndCopiesBetweenMemoryBitmapsAndWindowSurfaces) {
@@ -103,9 +139,12 @@ TEST_F(Gdi, ResourceBitmapsAreDecodedForCopies) {
                               std::string("\xFF\xFF\xFF\x00\x00\x00\x80\x80\x80\0\0\0", 12));
   std::string pal8 = Bmp(2, -2, 8, std::string("\x00\x00\x00\x00\x00\x00\xFF\x00", 8),
                          std::string("\x01\x00\0\0\x00\x01\0\0", 8));
-  std::vector<platform::win::ResourceEntry> entries(3);
-  const std::string files[3] = {rgb24, pal8, rgb24.substr(0, rgb24.size() - 5)};
-  for (int i = 0; i < 3; ++i) {
+  // A height of -2^31 and a width of 2^31 - 1: sides no picture has.
+  std::string tall = Bmp(2, INT32_MIN, 24, "", std::string(8, '\0'));
+  std::string wide = Bmp(INT32_MAX, 1, 24, "", std::string(8, '\0'));
+  std::vector<platform::win::ResourceEntry> entries(5);
+  const std::string files[5] = {rgb24, pal8, rgb24.substr(0, rgb24.size() - 5), tall, wide};
+  for (int i = 0; i < 5; ++i) {
     entries[i].type.number = 2;
     entries[i].name.number = static_cast<uint16_t>(700 + i);
     entries[i].data = files[i];
@@ -142,6 +181,15 @@ TEST_F(Gdi, ResourceBitmapsAreDecodedForCopies) {
 
   SelectObject(mem, LoadBitmapA(self, MAKEINTRESOURCEA(702)));
   EXPECT_EQ(GetPixel(mem, 0, 0), CLR_INVALID);  // damaged: nothing to draw from
+
+  for (int id : {703, 704}) {
+    HBITMAP b = LoadBitmapA(self, MAKEINTRESOURCEA(id));
+    ASSERT_TRUE(GetObjectA(b, sizeof bm, &bm)) << id;
+    EXPECT_EQ(bm.bmWidth, 0) << id;
+    EXPECT_EQ(bm.bmHeight, 0) << id;
+    SelectObject(mem, b);
+    EXPECT_EQ(GetPixel(mem, 0, 0), CLR_INVALID) << id;
+  }
   DeleteDC(mem);
 }
 

@@ -100,4 +100,31 @@ TEST_F(Ini, WritesKeepTheRestOfTheFile) {
   EXPECT_NE(text.find("; comment"), std::string::npos);
 }
 
+TEST_F(Ini, ListsKeepTheTruncationRuleAtEverySize) {
+  // The first name fills a 10-byte buffer to size - 1; the second cannot fit at all.
+  const std::string path = (dir_ / "names.ini").string();
+  std::ofstream(path) << "[abcdefgh]\r\n[x]\r\n";
+  const std::string file = platform::ToWindowsPath(path);
+  const std::string full("abcdefgh\0x\0\0", 12);
+  for (DWORD size = 1; size <= 14; ++size) {
+    char buf[32];
+    std::memset(buf, 'X', sizeof buf);
+    const DWORD n = GetPrivateProfileStringA(nullptr, nullptr, "def", buf, size, file.c_str());
+    SCOPED_TRACE(size);
+    for (size_t i = size; i < sizeof buf; ++i) ASSERT_EQ(buf[i], 'X') << "written past the buffer at " << i;
+    if (size >= full.size()) {
+      EXPECT_EQ(n, full.size() - 1);
+      EXPECT_EQ(std::string(buf, full.size()), full);
+    } else if (size >= 2) {
+      EXPECT_EQ(n, size - 2);
+      EXPECT_EQ(buf[size - 1], '\0');
+      EXPECT_EQ(buf[size - 2], '\0');
+      EXPECT_EQ(std::string(buf, size - 2), full.substr(0, size - 2));
+    } else {
+      EXPECT_EQ(n, 0u);
+      EXPECT_EQ(buf[0], '\0');
+    }
+  }
+}
+
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "platform/base/path.h"
 #include "platform/win/list_box.h"
+#include "platform/win/tests/control_fixture.h"
 #include "platform/win/testing.h"
 #include "platform/win/win.h"
 
@@ -16,39 +17,9 @@ namespace t = platform::win::testing;
 
 namespace {
 
-std::vector<std::pair<int, int>> g_commands;  // (control id, notification) the parent received
-
-LRESULT CALLBACK ParentProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (msg == WM_COMMAND) {
-    g_commands.emplace_back(LOWORD(wParam), HIWORD(wParam));
-    return 0;
-  }
-  return DefWindowProcA(h, msg, wParam, lParam);
-}
-
-int SelChanges() {
-  int n = 0;
-  for (auto [id, code] : g_commands) n += id == 169 && code == LBN_SELCHANGE;
-  return n;
-}
-
-class ListBoxTest : public ::testing::Test {
+class ListBoxTest : public ControlFixture {
  protected:
-  void SetUp() override {
-    t::ResetWindowSystem();
-    g_commands.clear();
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = ParentProc;
-    wc.lpszClassName = "ListBoxTestParent";
-    RegisterClassA(&wc);
-    parent = CreateWindowExA(0, "ListBoxTestParent", "p", WS_POPUP | WS_VISIBLE, 0, 0, 300, 300, nullptr, nullptr,
-                             nullptr, nullptr);
-    font = CreateFontA(-13, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "宋体");
-  }
-  void TearDown() override {
-    t::ResetWindowSystem();
-    DeleteObject(font);
-  }
+  static int SelChanges() { return Notified(169, LBN_SELCHANGE); }
 
   // A list of `rows` strings "地图0".."地图n" in a box 120 wide and `height` high.
   HWND MakeList(int rows, DWORD style = LBS_NOTIFY | WS_BORDER | WS_VSCROLL, int height = 100) {
@@ -66,9 +37,6 @@ class ListBoxTest : public ::testing::Test {
     return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
   }
   static int CurSel(HWND list) { return static_cast<int>(SendMessageA(list, LB_GETCURSEL, 0, 0)); }
-
-  HWND parent = nullptr;
-  HFONT font = nullptr;
 };
 
 TEST_F(ListBoxTest, StringsKeepTheirOrderAndTheProgramsSelectionIsNotNotified) {
@@ -171,7 +139,7 @@ TEST_F(ListBoxTest, ADisabledListTakesNoInputAndAListWithoutNotifyStaysSilent) {
   t::Click(list, row1.x, row1.y);
   EXPECT_EQ(CurSel(list), 1);
 
-  g_commands.clear();
+  commands.clear();
   HWND quiet = MakeList(3, WS_BORDER);
   t::Click(quiet, row1.x, row1.y);
   EXPECT_EQ(CurSel(quiet), 1);

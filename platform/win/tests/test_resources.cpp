@@ -192,3 +192,72 @@ TEST(ResourceCompiler, ReportsWhereAScriptIsWrong) {
 }
 
 }  // namespace
+
+namespace {
+
+// Accelerator tables: keys as characters, "^X" control characters and VK_ names, with their
+// flags; the last entry carries the end mark.
+TEST(ResourceCompiler, AcceleratorTablesCompileToEightByteEntries) {
+  const fs::path dir = fs::temp_directory_path() / ("torvane_accel_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  {
+    std::ofstream rc(dir / "accel.rc");
+    rc << "102 ACCELERATORS\nBEGIN\n"
+          "    \"N\", 57600, VIRTKEY, CONTROL\n"
+          "    VK_BACK, 57643, VIRTKEY, ALT\n"
+          "    \"^C\", 57634\n"
+          "    VK_F6, 57681, VIRTKEY, SHIFT, NOINVERT\n"
+          "END\n";
+  }
+  rc::Result r = rc::Compile((dir / "accel.rc").string());
+  ASSERT_TRUE(r.ok) << r.error;
+  ASSERT_EQ(r.entries.size(), 1u);
+  EXPECT_EQ(r.entries[0].type.number, 9);
+  const std::string want = std::string("\x09\x00N\x00\x00\xE1\x00\x00", 8) + std::string("\x11\x00\x08\x00\x2B\xE1\x00\x00", 8) +
+                           std::string("\x00\x00\x03\x00\x22\xE1\x00\x00", 8) +
+                           std::string("\x87\x00\x75\x00\x51\xE1\x00\x00", 8);
+  EXPECT_EQ(r.entries[0].data, want);
+  fs::remove_all(dir);
+}
+
+// An icon's 32-bit pixels are blended over what is there by their alpha, stretched to the
+// size asked for; a resource that is no such icon draws nothing.
+TEST(Icons, DrawnBlendedByAlphaAndStretched) {
+  t::ResetWindowSystem();
+  HMODULE self = platform::win::ThisModuleInstance();
+  HICON mark = LoadIconA(self, MAKEINTRESOURCEA(IDI_MARK));
+  ASSERT_NE(mark, nullptr);
+  HDC mem = CreateCompatibleDC(nullptr);
+  HBITMAP bmp = CreateCompatibleBitmap(mem, 8, 8);
+  SelectObject(mem, bmp);
+  const RECT all{0, 0, 8, 8};
+  HBRUSH white = CreateSolidBrush(RGB(255, 255, 255));
+  FillRect(mem, &all, white);
+
+  EXPECT_TRUE(DrawIconEx(mem, 1, 1, mark, 0, 0, 0, nullptr, DI_NORMAL));
+  EXPECT_EQ(GetPixel(mem, 1, 1), RGB(255, 0, 0));
+  EXPECT_EQ(GetPixel(mem, 2, 1), RGB(255, 255, 255));  // transparent
+  EXPECT_EQ(GetPixel(mem, 1, 2), RGB(127, 127, 255));  // half blue over white
+  EXPECT_EQ(GetPixel(mem, 2, 2), RGB(0, 255, 0));
+  EXPECT_EQ(GetPixel(mem, 3, 3), RGB(255, 255, 255));  // outside the icon
+
+  FillRect(mem, &all, white);
+  EXPECT_TRUE(DrawIconEx(mem, 0, 0, mark, 8, 8, 0, nullptr, DI_NORMAL));
+  EXPECT_EQ(GetPixel(mem, 3, 3), RGB(255, 0, 0));
+  EXPECT_EQ(GetPixel(mem, 4, 3), RGB(255, 255, 255));
+  EXPECT_EQ(GetPixel(mem, 7, 7), RGB(0, 255, 0));
+
+  HICON notIcon = LoadIconA(self, MAKEINTRESOURCEA(IDI_NOT_AN_ICON));
+  ASSERT_NE(notIcon, nullptr);
+  FillRect(mem, &all, white);
+  EXPECT_FALSE(DrawIconEx(mem, 0, 0, notIcon, 8, 8, 0, nullptr, DI_NORMAL));
+  EXPECT_EQ(GetPixel(mem, 0, 0), RGB(255, 255, 255));
+
+  DestroyIcon(notIcon);
+  DestroyIcon(mark);
+  DeleteObject(white);
+  DeleteDC(mem);
+  DeleteObject(bmp);
+}
+
+}  // namespace

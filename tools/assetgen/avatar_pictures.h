@@ -1,0 +1,24 @@
+// The avatars of the table: pictures of 90 x 160 in the game folder's avatar folder, some of
+// them animated GIFs, and the avatar configuration that names the two default pictures.
+//   <game>/qvshow/male.gif, female.gif   the default avatars (animated: they blink)
+//   <game>/qvshow/cat.gif, robot.gif     animated avatars the server may name
+//   <game>/qvshow/panda.png              a still one
+//   <game>/config/avatarconfig.ini       [PUBLIC] picture size, core rectangle, the defaults
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "canvas.h"
+
+namespace assetgen {
+
+// An animated GIF of equal-sized frames (delays in hundredths of a second, looping for ever),
+// over one palette of at most 256 colours taken from the frames; transparent pixels are
+// flattened over white.
+bool writeGif(const std::string& path, const std::vector<Canvas>& frames, const std::vector<int>& delays);
+// The frames of one avatar by name (male, female, cat, robot, panda).
+std::vector<Canvas> avatarFrames(const std::string& name);
+bool writeAvatarPictures(const std::string& gameFolder);
+
+}  // namespace assetgen
