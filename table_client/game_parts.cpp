@@ -116,10 +116,10 @@ void CTablePersonListImp::ShowPersonInfoMenu(PersonRecord* person) {
   TrackPopupMenu(m_menuPopup, TPM_LEFTALIGN | TPM_LEFTBUTTON, at.x, at.y, 0, m_pWindow, nullptr);
 }
 
-void CTablePersonListImp::OnControlEvent(DISPID event, int32_t personId, CPtbChatImp* chat) {
+void CTablePersonListImp::OnControlEvent(DISPID event, intptr_t identity, CPtbChatImp* chat) {
   PersonRecord* person = nullptr;
   for (const auto& p : theApp.Settings().m_Persons)
-    if (static_cast<int32_t>(p->id) == personId) {
+    if (reinterpret_cast<intptr_t>(p.get()) == identity) {
       person = p.get();
       break;
     }

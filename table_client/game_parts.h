@@ -35,10 +35,10 @@ class CTablePersonListImp : public CPtbPersonListImp {
   // The information menu of a person: seven owner-drawn lines at the cursor, owned by the
   // table window (whose WM_MEASUREITEM / WM_DRAWITEM go to CGameMenu::OnOwnerDrawMessage).
   void ShowPersonInfoMenu(PersonRecord* person) override;
-  // The control's events carry a person's identity (its id), looked up among the table's
-  // persons: 1 (right click) the information menu, 4 (double click) the chat target. An id
-  // not at the table does nothing.
-  void OnControlEvent(DISPID event, int32_t personId, CPtbChatImp* chat);
+  // The control's events carry a person's identity (the address of the record it was given),
+  // looked up among the table's persons: 1 (right click) the information menu, 4 (double
+  // click) the chat target. A person no longer at the table is not read and nothing happens.
+  void OnControlEvent(DISPID event, intptr_t person, CPtbChatImp* chat);
   // The caption element's bitmap (skin string 1243) for the menus' background, handed over
   // by the table window before Init.
   HBITMAP m_hCaptionBitmap = nullptr;

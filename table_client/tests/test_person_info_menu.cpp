@@ -202,11 +202,13 @@ TEST_F(InfoMenu, ShowsSevenOwnerDrawnLinesSizedByTheStatusAndScoreLines) {
   EXPECT_EQ(wt::LastTrackedMenu().items.size(), 7u);
 }
 
-TEST_F(InfoMenu, ControlEventsFindThePersonByIdAmongTheTablesPersons) {
-  Add(3, "eve3", "Eve", 5);
-  list_->OnControlEvent(1, 99, nullptr);  // not at the table: nothing
+TEST_F(InfoMenu, ControlEventsFindThePersonAmongTheTablesPersons) {
+  PersonRecord* eve = Add(3, "eve3", "Eve", 5);
+  PersonRecord gone;  // a record that is not (or no longer) at the table
+  list_->OnControlEvent(1, reinterpret_cast<intptr_t>(&gone), nullptr);
+  list_->OnControlEvent(1, 0, nullptr);
   EXPECT_EQ(wt::TakeTrackedMenuCount(), 0);
-  list_->OnControlEvent(1, 3, nullptr);
+  list_->OnControlEvent(1, reinterpret_cast<intptr_t>(eve), nullptr);
   EXPECT_EQ(wt::TakeTrackedMenuCount(), 1);
   EXPECT_EQ(wt::LastTrackedMenu().texts[1], "用户名：eve3,昵称:Eve,当前状态：旁观");
 }
