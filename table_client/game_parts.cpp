@@ -1,5 +1,7 @@
 #include "table_client/game_parts.h"
 
+#include <algorithm>
+
 #include "platform/com/host.h"
 #include "table_client/salon_app.h"
 #include "table_framework/game_manager.h"
@@ -35,6 +37,12 @@ PersonRecord* CGameChatImp::FindPersonByDeskSeat(int16_t, int16_t seat, int16_t 
   return FindPersonBySeat(seat, status);
 }
 
+PersonRecord* CGameChatImp::FindPersonById(int32_t id) {
+  for (const auto& p : theApp.Settings().m_Persons)
+    if (static_cast<int32_t>(p->id) == id) return p.get();
+  return nullptr;
+}
+
 // ---- Person list ------------------------------------------------------------------------------
 
 BOOL CTablePersonListImp::CreateControl(HWND window) {
@@ -50,6 +58,8 @@ BOOL CTablePersonListImp::CreateControl(HWND window) {
 
 void CTablePersonListImp::Init() {
   CPtbPersonListImp::Init();
+  m_menuInfo.SetBackground(m_hCaptionBitmap);
+  m_menuCommand.SetBackground(m_hCaptionBitmap);
   const IID& iid = ptb_controls::kIidCohortPane;
   CheckResult(m_pPersonListCtrl->Op28(0), iid);
   CheckResult(m_pPersonListCtrl->Op22(Addr(theApp.GetGameLibrary())), iid);
@@ -84,4 +94,36 @@ void CTablePersonListImp::FillPersons() {
   const TableModeGlobals& g = GetTableModeGlobals();
   if (g.doubleDesk) SetDeskLayout(1, g.seatCount);
   SetMe(theApp.Settings().m_pMe);
+}
+
+void CTablePersonListImp::ShowPersonInfoMenu(PersonRecord* person) {
+  if (!person) return;
+  m_menuInfo.Detach();
+  if (m_menuPopup) DestroyMenu(m_menuPopup);
+  m_menuPopup = CreatePopupMenu();
+  const std::vector<std::string> lines = PersonInfoMenuLines(*person);
+  for (size_t i = 0; i < lines.size(); ++i) AppendMenuA(m_menuPopup, MF_STRING, kPersonInfoMenuIds[i], lines[i].c_str());
+  SIZE status{}, score{};
+  HDC dc = GetDC(m_pWindow);
+  GetTextExtentPoint32A(dc, lines[1].c_str(), static_cast<int>(lines[1].size()), &status);
+  GetTextExtentPoint32A(dc, lines[3].c_str(), static_cast<int>(lines[3].size()), &score);
+  ReleaseDC(m_pWindow, dc);
+  m_menuInfo.SetItemSize(static_cast<int16_t>(std::max(status.cx, score.cx)), kPersonInfoItemHeight);
+  m_menuCommand.SetItemSize(static_cast<int16_t>(score.cx), kPersonInfoItemHeight);
+  m_menuInfo.MakeOwnerDraw(m_menuPopup);
+  POINT at{};
+  GetCursorPos(&at);
+  TrackPopupMenu(m_menuPopup, TPM_LEFTALIGN | TPM_LEFTBUTTON, at.x, at.y, 0, m_pWindow, nullptr);
+}
+
+void CTablePersonListImp::OnControlEvent(DISPID event, intptr_t identity, CPtbChatImp* chat) {
+  PersonRecord* person = nullptr;
+  for (const auto& p : theApp.Settings().m_Persons)
+    if (reinterpret_cast<intptr_t>(p.get()) == identity) {
+      person = p.get();
+      break;
+    }
+  if (!person) return;
+  if (event == 1) ShowPersonInfoMenu(person);
+  if (event == 4 && chat) chat->SetChatTarget(person->nickname);
 }

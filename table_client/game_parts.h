@@ -15,6 +15,8 @@ class CGameChatImp : public CPtbChatImp {
   PersonRecord* FindPersonBySeat(int16_t seat, int16_t status) override;
   // The same lookup by seat and status; the desk is not used.
   PersonRecord* FindPersonByDeskSeat(int16_t desk, int16_t seat, int16_t status) override;
+  // The first person of the application's person list with the id.
+  PersonRecord* FindPersonById(int32_t id) override;
 };
 
 class CTablePersonListImp : public CPtbPersonListImp {
@@ -30,6 +32,16 @@ class CTablePersonListImp : public CPtbPersonListImp {
   // The eight columns, every person of the table (level name first), the desk layout of a
   // double desk and the local person.
   void FillPersons();
+  // The information menu of a person: seven owner-drawn lines at the cursor, owned by the
+  // table window (whose WM_MEASUREITEM / WM_DRAWITEM go to CGameMenu::OnOwnerDrawMessage).
+  void ShowPersonInfoMenu(PersonRecord* person) override;
+  // The control's events carry a person's identity (the address of the record it was given),
+  // looked up among the table's persons: 1 (right click) the information menu, 4 (double
+  // click) the chat target. A person no longer at the table is not read and nothing happens.
+  void OnControlEvent(DISPID event, intptr_t person, CPtbChatImp* chat);
+  // The caption element's bitmap (skin string 1243) for the menus' background, handed over
+  // by the table window before Init.
+  HBITMAP m_hCaptionBitmap = nullptr;
 
   // Table-window skin values the table window hands over before Init (103 and 137).
   intptr_t m_nSkinValue103 = 0;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "table_client/game_parts.h"
+#include "table_client/lobby_chat.h"
 #include "table_client/link_salon.h"
 #include "table_framework/game_manager.h"
 #include "table_framework/show_board_part.h"
@@ -21,9 +22,14 @@ class CGameManager : public CPtbCommGameManagerWithHandReview_With_SubType<Table
   // The play table learns its chat part first (its own lines and commands go there).
   BOOL SetUpTable(HWND window, HWND parent) override {
     if (this->m_pTable) this->m_pTable->SetChatPart(this->m_pChat);
-    return CPtbCommGameManagerWithHandReview_With_SubType<Table, CMjShowBoardImp, CGameChatImp, CHandTableShowBoardImp,
-                                                          CTablePersonListImp>::SetUpTable(window, parent);
+    const BOOL ok = CPtbCommGameManagerWithHandReview_With_SubType<Table, CMjShowBoardImp, CGameChatImp,
+                                                                   CHandTableShowBoardImp,
+                                                                   CTablePersonListImp>::SetUpTable(window, parent);
+    // The lobby's lines reach this table's chat from now on.
+    if (ok && this->m_pTable) SetOpenTable(this->m_pTable, this->m_pChat);
+    return ok;
   }
+  ~CGameManager() override { ForgetOpenTable(this->m_pTable); }
   // The argument is not used.
   Table* NewTable(int16_t) override {
     delete this->m_pTable;

@@ -256,7 +256,13 @@ void CLinkSalonImp::SendChat(const ChatTextStyle& style, intptr_t extra, const c
     ShowTimedNotice(kChatBannedText, kChatBannedMs);
     return;
   }
-  if (m_pChatPart && !GetTableModeGlobals().reviewMode) m_pChatPart->SendChat(style, extra, text);
+  if (!m_pChatPart || GetTableModeGlobals().reviewMode) return;
+  if (m_bTableStarted) {
+    RestartKeepAlive();
+    m_pChatPart->SendChat(style, extra, text);
+  } else {
+    m_pChatPart->SendChatOnStart(style, extra, text);
+  }
 }
 
 void CLinkSalonImp::ChatControlCommand(intptr_t value) {

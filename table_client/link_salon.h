@@ -21,6 +21,7 @@
 #include "table_client/map_dialog.h"
 #include "table_client/maps_styles.h"
 #include "table_client/style_dialog.h"
+#include "table_framework/person_handlers.h"
 #include "table_client/score_list_item.h"
 #include "table_framework/play_table.h"
 #include "table_framework/show_board_part.h"
@@ -116,7 +117,8 @@ class CLinkSalonImp : public CPtbPokeSalonImp, public MapDialogHost, public Styl
   // The chat part shows the line (nothing in review mode, where there is none).
   void ShowChatLine(const ChatTextStyle& style, const char* text) override;
   // A line typed by the local person: a person barred from chatting hears "IDW_FAIL" and is
-  // told so for 4 s; otherwise the chat part sends it.
+  // told so for 4 s; otherwise the chat part sends it (3021 once the table has started, with
+  // the keep-alive restarted; 3009 before).
   void SendChat(const ChatTextStyle& style, intptr_t extra, const char* text);
   // The chat part the table's lines go to (the game manager sets it before Create).
   void SetChatPart(CPtbChatImp* chat) { m_pChatPart = chat; }
@@ -127,6 +129,9 @@ class CLinkSalonImp : public CPtbPokeSalonImp, public MapDialogHost, public Styl
   void OnInit() override {}
   void PlaySound(const char* name) override;
   void SendStart() override;
+  // The person messages (link_persons.cpp): the application's persons kept in step, the
+  // person list and the chat told of comings and goings.
+  void HandlePersonMessage(uint16_t code, int32_t frameLength, const uint8_t* body, int32_t eventLength) override;
   void ShowResult(const uint8_t*) override {}
 
   // ---- Notices, in the table's skinned dialogs ----

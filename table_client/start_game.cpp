@@ -8,6 +8,7 @@
 #include "platform/com/local_server.h"
 #include "platform/com/type_library.h"
 #include "platform/win/window.h"
+#include "table_client/lobby_chat.h"
 #include "table_client/salon_app.h"
 
 using platform::com::DispArgI2;
@@ -381,9 +382,7 @@ HRESULT CStartGame::Join_Team(GAMESTR* username, LONG joined_id) {
 }
 
 HRESULT CStartGame::SetAdvMessage(BIG_GAMESTR* chatinfo, SHORT size, GAMESTR* linkstr, BIG_GAMESTR* chatstr) {
-  // Shown only by the open table's chat part; the table window and its play table come later,
-  // so the line has nowhere to go yet.
-  (void)chatinfo, (void)size, (void)linkstr, (void)chatstr;
+  ShowLobbyAdvMessage(chatinfo, size, linkstr, chatstr);
   return S_OK;
 }
 
@@ -408,8 +407,7 @@ HRESULT CStartGame::SetMyID(LONG id) {
 }
 
 HRESULT CStartGame::ShowInstantMessage(LONG, LONG, BIG_GAMESTR* message, SHORT) {
-  // Only when the main window is the table's frame with its chat part (a later stage).
-  (void)message;
+  ShowLobbyInstantMessage(message);
   return S_OK;
 }
 

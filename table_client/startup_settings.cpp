@@ -91,6 +91,7 @@ void TableStartupSettings::SetProxy(const GAMESTR* ip, int16_t port, const GAMES
 void TableStartupSettings::DeletePersons() {
   m_pMe = nullptr;
   m_Persons.clear();
+  m_RetiredPersons.clear();
 }
 
 std::string TableStartupSettings::Describe() const {

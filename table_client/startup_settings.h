@@ -18,6 +18,9 @@ struct TableStartupSettings {
   ConnectionSettings m_Connection;
   // Heap records that never move while listed; the settings own them.
   std::vector<std::unique_ptr<PersonRecord>> m_Persons;
+  // Records of persons who left the table: the controls and the avatar code may still hold
+  // their addresses, so they are freed with the persons.
+  std::vector<std::unique_ptr<PersonRecord>> m_RetiredPersons;
   std::string m_strComInfo;
   std::string m_strReviewFileName;
   std::string m_strDllFileName;

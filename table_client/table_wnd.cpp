@@ -115,6 +115,7 @@ void CTableWnd::OnCreateParts() {
     v.skinIcons = e->SkinIcons();
     list->m_nSkinValue103 = Skin(103);
     list->m_nSkinValue137 = Skin(137);
+    list->m_hCaptionBitmap = theApp.GetCaptionElements()->m_bmpMenuBack;
   }
   if (all) m_GameManager.InitParts();
   SetTimer(kAdvertTimer, kAdvertTimerMs);
@@ -335,9 +336,9 @@ void CTableWnd::OnSocketData(const VARIANT& data, LONG length) {
 void CTableWnd::OnPersonListEvent(DISPID id, const DISPPARAMS* p) {
   intptr_t person = 0;
   if (FAILED(platform::com::DispArgIntPtr(p, 0, &person, nullptr)) || !person) return;
-  auto* record = reinterpret_cast<PersonRecord*>(person);
-  if (id == 1 && m_GameManager.m_pPersonList) m_GameManager.m_pPersonList->ShowPersonInfoMenu(record);
-  else if (id == 4 && !Review() && m_GameManager.m_pChat) m_GameManager.m_pChat->SetChatTarget(record->nickname);
+  if (!m_GameManager.m_pPersonList) return;
+  // The person is looked up among the table's persons: one who has left is not read.
+  m_GameManager.m_pPersonList->OnControlEvent(id, person, Review() ? nullptr : m_GameManager.m_pChat);
 }
 
 void CTableWnd::OnChatEvent(DISPID id, const DISPPARAMS* p) {
@@ -374,7 +375,7 @@ void CTableWnd::OnChatEvent(DISPID id, const DISPPARAMS* p) {
     case 4:
       if (a && c) chat->SendCommandByKey(*reinterpret_cast<const ChatTextStyle*>(a), b, reinterpret_cast<const char*>(c));
       break;
-    case 5: platform::Trace("table window: saving the chat log is not there yet"); break;
+    case 5: chat->SaveChatLogAs(); break;
     default: break;
   }
 }
@@ -404,5 +405,7 @@ LRESULT CTableWnd::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     OnTimer(static_cast<UINT_PTR>(wParam));
     return Default();
   }
+  // The person list's owner-drawn information menu is tracked with this window as its owner.
+  if ((msg == WM_MEASUREITEM || msg == WM_DRAWITEM) && CGameMenu::OnOwnerDrawMessage(msg, lParam)) return TRUE;
   return CPtbTableWnd3_Adv6::WindowProc(msg, wParam, lParam);
 }

@@ -106,7 +106,9 @@ bool ChatMessageBody<Code, FixedTrailer>::Unpack(const uint8_t* body, size_t len
   const char* start = reinterpret_cast<const char*>(body + ChatFontHeader::kSize);
   const size_t room = length - ChatFontHeader::kSize - 1;  // the last byte counts as the zero
   const void* zero = std::memchr(start, 0, room);
-  const size_t n = zero != nullptr ? static_cast<size_t>(static_cast<const char*>(zero) - start) : room;
+  size_t n = zero != nullptr ? static_cast<size_t>(static_cast<const char*>(zero) - start) : room;
+  // The text ends at its length field too: bytes after it are not the sender's line.
+  n = std::min<size_t>(n, header.text_length);
   text.assign(start, n);
   count = static_cast<int>(n) + 1;
   return true;

@@ -86,8 +86,9 @@ class ChatMessageBody {
   // header bytes and text as the two pieces of the frame.
   void Pack(TableFrameBuffer& out, TableFrameHeader* frameHeader);
   // Reads a received body: the first 48 bytes are the header, the text is the
-  // zero-terminated text from byte 48, the body's last byte standing for the zero. A body
-  // of fewer than 49 bytes is refused (false, record untouched).
+  // zero-terminated text from byte 48, the body's last byte standing for the zero, and at
+  // most text_length bytes. A body of fewer than 49 bytes is refused (false, record
+  // untouched).
   bool Unpack(const uint8_t* body, size_t length);
 
  private:

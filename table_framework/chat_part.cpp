@@ -2,8 +2,11 @@
 
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 
+#include "platform/base/path.h"
 #include "platform/com/host.h"
+#include "platform/win/common_dialogs.h"
 #include "platform/win/window.h"
 #include "table_framework/person_record.h"
 #include "table_framework/play_table.h"
@@ -68,10 +71,12 @@ BOOL CPtbChatImp::OnNetMessage(int16_t type, int32_t, HWND, const uint8_t* body,
   if (type != 3021 && type != 3009 && type != 3819) return FALSE;
   CPtbChatMessage_InDesk message;
   if (body && bodyLength > 0 && message.Unpack(body, static_cast<size_t>(bodyLength))) {
-    ChatTextStyle style;
-    message.header.GetStyle(style);
-    style.spare = 0;
-    ShowInstantMessage(style, message.text.c_str());
+    if (const PersonRecord* sender = FindPersonById(message.header.person_id)) {
+      ChatTextStyle style;
+      message.header.GetStyle(style);
+      style.spare = 0;
+      ShowInstantMessage(style, ReceivedLine(*sender, message.text).c_str());
+    }
   }
   CPtbSocket(m_pSocket).Receive(static_cast<int32_t>(TableFrameHeader::kSize));
   return TRUE;
@@ -79,16 +84,42 @@ BOOL CPtbChatImp::OnNetMessage(int16_t type, int32_t, HWND, const uint8_t* body,
 
 std::string CPtbChatImp::SpeakerLabel() {
   PersonRecord* me = GetMe();
-  if (!me) return {};
+  return me ? SpeakerLabelOf(*me) : std::string();
+}
+
+std::string CPtbChatImp::SpeakerLabelOf(const PersonRecord& p) {
   char label[256];
-  if (me->watchno == -1) {
-    std::snprintf(label, sizeof label, "%s(%s)说", me->nickname, me->username);
-  } else if (PersonRecord* player = FindPersonByDeskSeat(me->deskno, me->seatno, kPersonStatusPlaying)) {
-    std::snprintf(label, sizeof label, "%s(%s[旁观<%s>])说", me->nickname, me->username, player->nickname);
+  if (p.watchno == -1) {
+    std::snprintf(label, sizeof label, "%.33s(%.33s)说", p.nickname, p.username);
+  } else if (PersonRecord* player = FindPersonByDeskSeat(p.deskno, p.seatno, kPersonStatusPlaying)) {
+    std::snprintf(label, sizeof label, "%.33s(%.33s[旁观<%.33s>])说", p.nickname, p.username, player->nickname);
   } else {
-    std::snprintf(label, sizeof label, "%s(%s[旁观])说", me->nickname, me->username);
+    std::snprintf(label, sizeof label, "%.33s(%.33s[旁观])说", p.nickname, p.username);
   }
   return label;
+}
+
+std::string CPtbChatImp::ReceivedLine(const PersonRecord& sender, const std::string& text) {
+  static const std::string kColon = "：";
+  const std::string label = SpeakerLabelOf(sender);
+  std::string typed;
+  if (text.compare(0, label.size() + kColon.size(), label + kColon) == 0) {
+    typed = text.substr(label.size() + kColon.size());
+  } else {
+    // Another label (the sender's view of itself): the text after its first "：", read
+    // character by character so that a trail byte is never taken for a lead byte.
+    typed = text;
+    for (size_t i = 0; i < text.size();) {
+      if (text.compare(i, kColon.size(), kColon) == 0) {
+        typed = text.substr(i + kColon.size());
+        break;
+      }
+      i += static_cast<unsigned char>(text[i]) >= 0x81 && i + 1 < text.size() ? 2 : 1;
+    }
+  }
+  std::string line = label + kColon + typed;
+  if (line.size() > CPtbChatMessage_InDesk::kMaxTextLength) line.resize(CPtbChatMessage_InDesk::kMaxTextLength);
+  return line;
 }
 
 void CPtbChatImp::Send(uint16_t code, const ChatTextStyle& style, const char* text) {
@@ -150,3 +181,27 @@ void CPtbChatImp::SetChatTarget(const char* text) { CheckResult(m_pChatCtrl->Op2
 void CPtbChatImp::SetSkinValue(LONG value) { CheckResult(m_pChatCtrl->Op17(value), kChatIid); }
 
 void CPtbChatImp::ControlCommand(intptr_t value) { CheckResult(m_pChatCtrl->Op39(value), kChatIid); }
+
+void CPtbChatImp::SaveChatLogAs() {
+  char folder[260] = {};
+  const DWORD kept = GetCurrentDirectoryA(sizeof folder, folder);
+  char file[260] = {};
+  OPENFILENAMEA ofn;
+  ofn.lStructSize = sizeof ofn;
+  ofn.hwndOwner = m_pParent;
+  ofn.lpstrFile = file;
+  ofn.nMaxFile = sizeof file;
+  ofn.Flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT;
+  if (GetSaveFileNameA(&ofn)) {
+    // Every line is copied whole, however long: a saved log that stops at a long line would
+    // lose the lines after it.
+    std::ofstream out(platform::ToLinuxPath(file), std::ios::binary | std::ios::trunc);
+    std::ifstream in;
+    if (!m_strLogFile.empty()) in.open(platform::ToLinuxPath(m_strLogFile), std::ios::binary);
+    if (out && in) {
+      std::string line;
+      while (std::getline(in, line)) out << line << '\n';
+    }
+  }
+  if (kept > 0 && kept < sizeof folder) SetCurrentDirectoryA(folder);
+}

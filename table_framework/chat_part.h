@@ -56,8 +56,12 @@ class CPtbChatImp : public VRoomImp {
   virtual PersonRecord* GetMe() = 0;
   virtual PersonRecord* FindPersonBySeat(int16_t seat, int16_t status) = 0;
   virtual PersonRecord* FindPersonByDeskSeat(int16_t desk, int16_t seat, int16_t status) = 0;
-  // A chat frame (3021, 3009, 3819): shown, and the next header asked for; TRUE. Any other
-  // code: FALSE, nothing done.
+  // The table's record of a person by id (a received line's sender); none by default.
+  virtual PersonRecord* FindPersonById(int32_t) { return nullptr; }
+  // A chat frame (3021, 3009, 3819): shown with the label this table builds from its own
+  // record of the sender (a line from an id not at the table, or a body shorter than its
+  // header, is dropped), and the next header asked for; TRUE. Any other code: FALSE, nothing
+  // done.
   virtual BOOL OnNetMessage(int16_t type, int32_t frameLength, HWND tableWnd, const uint8_t* body,
                             int32_t bodyLength);
   virtual BOOL IsChatAllowed() { return TRUE; }
@@ -81,6 +85,15 @@ class CPtbChatImp : public VRoomImp {
 
   // The speaker's label of a line of the local person ("%s(%s)说" and the watcher forms).
   std::string SpeakerLabel();
+  // The same label for any person at the table.
+  std::string SpeakerLabelOf(const PersonRecord& person);
+  // The line shown for a received chat text from the sender: the label of the sender's
+  // record, "：" and what the sender typed (the text after the sender's own label).
+  std::string ReceivedLine(const PersonRecord& sender, const std::string& text);
+
+  // Saves the chat log under a name the save dialog asks for (every line, whatever its
+  // length); the current directory is restored, also when the dialog is cancelled.
+  void SaveChatLogAs();
 
   void SetSocket(IDispatch* socket);
   IParley* GetChatControl() const { return m_pChatCtrl.Get(); }

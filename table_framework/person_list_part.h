@@ -12,6 +12,7 @@
 #include "platform/com/com_ptr.h"
 #include "platform/controls/outside_controls.h"
 #include "table_framework/game_manager.h"
+#include "table_framework/game_menu.h"
 
 struct PersonRecord;
 
@@ -91,10 +92,16 @@ class CPtbPersonListImp : public VRoomImp {
   virtual void AddColumn(const PersonListColumn* column);
   virtual void ClearColumns();
   virtual void ShowPersonInfoMenu(PersonRecord*) {}
+  // The program's menu resource: its first pop-up becomes m_menuInfo's, owner-drawn 60 x 20.
+  virtual void LoadMenu(UINT resourceId);
+  // m_menuInfo at the point: 50001 checked for a friend, 50002 for a disliked person, 50020
+  // enabled only for the local person and checked by its is_permit_watch.
+  virtual void ShowCommandMenu(PersonRecord* person, const POINT* point);
   virtual void SetDeskLayout(intptr_t a, intptr_t b);
   virtual void SetListStyle(intptr_t value);
 
   ICohortPane* GetPersonListControl() const { return m_pPersonListCtrl.Get(); }
+  void DestroyImageLists();
   HWND GetControlWindow() const;
 
   HWND m_pWindow = nullptr;
@@ -103,9 +110,32 @@ class CPtbPersonListImp : public VRoomImp {
   platform::com::ComPtr<ICohortPane> m_pPersonListCtrl;
   PersonRecord* m_pMe = nullptr;
   std::vector<std::unique_ptr<CGameCommand>> m_commands;
-  // The icon lists handed to the control (operation 7), kept while it exists.
-  std::vector<HICON> m_imagesRoom;
-  std::vector<HICON> m_imagesSkin;
+  // The 16 x 16 image lists handed to the control (operation 7): the room-library icons and
+  // the skin icons, in list order; kept while it exists.
+  HIMAGELIST m_imagesRoom = nullptr;
+  HIMAGELIST m_imagesSkin = nullptr;
   // The columns handed to the control, kept while it exists.
   std::vector<std::unique_ptr<PersonListColumn>> m_columns;
+  // The information menu: the pop-up built for it, drawn by m_menuInfo; m_menuCommand only
+  // receives a size and a background.
+  HMENU m_menuPopup = nullptr;
+  HMENU m_menuLoaded = nullptr;  // the menu bar LoadMenu read, owner of m_menuInfo's pop-up
+  CGameMenu m_menuInfo;
+  CGameMenu m_menuCommand;
 };
+
+// Command ids of the information menu's lines, in menu order.
+constexpr UINT kPersonInfoMenuIds[7] = {50001, 51003, 51503, 52003, 53003, 54003, 55003};
+constexpr int16_t kPersonInfoItemHeight = 20;
+
+// Credit: the share of started games not left by force, (started - forced) * 100 / started;
+// break rate: break_num * 100 / link_num. Both 0 without games or links, worked out in 64 bits
+// and kept within 0..100 whatever the server's counters hold.
+int16_t PersonCredit(const PersonRecord& p);
+int16_t PersonBreakRate(const PersonRecord& p);
+// The status line of the information menu ("用户名：%s,昵称:%s,当前状态：..."), empty for a
+// status outside 1..11.
+std::string PersonStatusLine(const PersonRecord& p);
+// The seven texts of the information menu, in the order of kPersonInfoMenuIds. The points
+// value of the credit line is wire_value1.
+std::vector<std::string> PersonInfoMenuLines(const PersonRecord& p);

@@ -419,13 +419,15 @@ void PlaceNewPerson(PersonRecord& rec, uint32_t iconCount, int16_t localDesk, in
 
 namespace {
 
+int16_t LocalSeatOf(PersonLayout layout, int16_t receivedSeat, const PersonPlacing& placing) {
+  if (layout == PersonLayout::kReferee) return 0;
+  return placing.localSeat ? placing.localSeat(receivedSeat) : receivedSeat;
+}
+
 std::unique_ptr<PersonRecord> MakePlacedPerson(PersonLayout layout, const PersonRecord& copied,
                                                const PersonPlacing& placing) {
   auto rec = std::make_unique<PersonRecord>(copied);
-  const int16_t seat = layout == PersonLayout::kReferee ? int16_t(0)
-                       : placing.localSeat               ? placing.localSeat(copied.seatno)
-                                                         : copied.seatno;
-  PlaceNewPerson(*rec, placing.iconCount, placing.localDesk, seat);
+  PlaceNewPerson(*rec, placing.iconCount, placing.localDesk, LocalSeatOf(layout, copied.seatno, placing));
   return rec;
 }
 
@@ -448,7 +450,12 @@ std::vector<PersonRecord*> ApplyPersonList(const PersonListMessage& list, Person
   std::vector<PersonRecord*> added;
   for (int i = 0; i < list.GetCount(); ++i) {
     if (PersonRecord* listed = FindFirstPersonById(persons, list.GetEntryId(i))) {
+      // Overwritten in place (the controls hold the address). The received desk and seat are
+      // the server's: they get the same conversion as a new person's, or a double-desk
+      // table would show an updated person at a seat it does not have.
       list.CopyEntry(i, *listed);
+      listed->deskno = placing.localDesk;
+      listed->seatno = LocalSeatOf(list.GetLayout(), listed->seatno, placing);
       continue;
     }
     PersonRecord fresh;

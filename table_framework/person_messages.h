@@ -372,8 +372,8 @@ struct PersonPlacing {
 // The first listed record with the id, or nullptr.
 PersonRecord* FindFirstPersonById(const PersonList& persons, uint32_t id);
 // A snapshot (3106 + 50k) or referee list (3806): each entry overwrites the first listed
-// record with its id in place (desk and seat as received) or is placed as a new person and
-// appended. Answers the records appended, in entry order.
+// record with its id in place (desk and seat converted as for a new person) or is placed as
+// a new person and appended. Answers the records appended, in entry order.
 std::vector<PersonRecord*> ApplyPersonList(const PersonListMessage& list, PersonList& persons,
                                            const PersonPlacing& placing);
 // A watcher (3107 + 50k) or referee (3817) who enters: nullptr when the id is listed

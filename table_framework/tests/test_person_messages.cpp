@@ -362,7 +362,7 @@ TEST(PersonList, SnapshotUpdatesListedPersonsInPlaceAndPlacesNewOnes) {
   persons[0]->wealth = 77;
   PersonRecord* const listed = persons[0].get();
 
-  Body a = Entry256(1, "first", 1, 4, 3);
+  Body a = Entry256(1, "first", 5, 4, 3);
   a.u32(88, 500);  // wealth
   Body b = Entry256(2, "second", 6, 4, 25);
   std::vector<uint8_t> body = a.b;
@@ -375,7 +375,8 @@ TEST(PersonList, SnapshotUpdatesListedPersonsInPlaceAndPlacesNewOnes) {
   EXPECT_EQ(persons[0].get(), listed);  // same address, fields overwritten
   EXPECT_STREQ(listed->username, "first");
   EXPECT_EQ(listed->wealth, 500);
-  EXPECT_EQ(listed->deskno, 9);  // as received
+  // Desk and seat converted like a new person's: server seat 5 of the double desk is seat 1.
+  EXPECT_EQ(listed->deskno, 3);
   EXPECT_EQ(listed->seatno, 1);
   ASSERT_EQ(added.size(), 1u);
   EXPECT_EQ(added[0], persons[1].get());

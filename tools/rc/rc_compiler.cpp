@@ -455,8 +455,9 @@ class Compiler {
     Tok typeTok = Next();
     std::string typeWord = typeTok.kind == Tok::Ident ? Upper(typeTok.text) : "";
     if (typeWord == "DIALOG" || typeWord == "DIALOGEX") return Dialog(name, typeWord == "DIALOGEX", t.where);
+    if (typeWord == "MENU") return Menu(name, t.where);
     if (typeWord == "ACCELERATORS") return Accelerators(name, t.where);
-    if (typeWord == "MENU" || typeWord == "MENUEX" || typeWord == "VERSIONINFO" ||
+    if (typeWord == "MENUEX" || typeWord == "VERSIONINFO" ||
         typeWord == "TOOLBAR" || typeWord == "DLGINIT" || typeWord == "DESIGNINFO" || typeWord == "TEXTINCLUDE" ||
         typeWord == "GUIDELINES") {
       if (typeWord != "DESIGNINFO" && typeWord != "TEXTINCLUDE" && typeWord != "GUIDELINES" && typeWord != "DLGINIT")
@@ -566,6 +567,64 @@ class Compiler {
     }
     Next();
     return data;
+  }
+
+  // MENU: the menu template of the window stand-in (platform/win/menu.h): a 4-byte header,
+  // then per item a 16-bit flags word (0x80 on the last item of its level), for a command a
+  // 16-bit id, then the zero-terminated cp936 text; a pop-up's items follow its text.
+  void Menu(const ResourceId& name, const std::string& where) {
+    SkipMemoryOptions();
+    std::string out(4, '\0');
+    MenuItems(&out);
+    ResourceId type;
+    type.number = 4;
+    Add(type, name, std::move(out), where);
+  }
+  void MenuItems(std::string* out) {
+    if (!IsBegin(Peek())) Fail(Peek().where, "expected BEGIN");
+    Next();
+    size_t lastFlags = std::string::npos;
+    while (!IsEndTok(Peek())) {
+      Tok t = Next();
+      if (t.kind == Tok::End) Fail(t.where, "missing END");
+      const bool popup = IsWord(t, "POPUP");
+      if (!popup && !IsWord(t, "MENUITEM")) Fail(t.where, "expected MENUITEM or POPUP");
+      uint16_t flags = popup ? 0x10 : 0;
+      uint16_t id = 0;
+      std::string text;
+      if (!popup && IsWord(Peek(), "SEPARATOR")) {
+        Next();
+        flags = 0x800;
+      } else {
+        Tok s = Next();
+        if (s.kind != Tok::Str) Fail(s.where, "a menu item needs its text");
+        text = platform::Utf8ToCp936(s.text);
+        if (!popup) {
+          Accept(",");
+          id = static_cast<uint16_t>(Expr());
+        }
+        while (Accept(",")) {
+          Tok o = Next();
+          if (IsWord(o, "CHECKED")) flags |= 0x8;
+          else if (IsWord(o, "GRAYED")) flags |= 0x1;
+          else if (IsWord(o, "INACTIVE")) flags |= 0x2;
+          else if (!IsWord(o, "MENUBARBREAK") && !IsWord(o, "MENUBREAK") && !IsWord(o, "HELP"))
+            Fail(o.where, "unknown menu option " + o.text);
+        }
+      }
+      lastFlags = out->size();
+      out->push_back(static_cast<char>(flags & 0xFF));
+      out->push_back(static_cast<char>(flags >> 8));
+      if (!popup) {
+        out->push_back(static_cast<char>(id & 0xFF));
+        out->push_back(static_cast<char>(id >> 8));
+      }
+      out->append(text);
+      out->push_back('\0');
+      if (popup) MenuItems(out);
+    }
+    Next();
+    if (lastFlags != std::string::npos) (*out)[lastFlags] = static_cast<char>((*out)[lastFlags] | 0x80);
   }
 
   void StringTable() {
