@@ -364,7 +364,8 @@ TEST_F(HandEndToEnd, TheServersVersionRefusalEndsTheGame) {
   OpenAndConnect();
   EXPECT_EQ(peer_->Command("@1 raw 602 00010063"), "");
   ASSERT_TRUE(Until([&] { return table_->m_bGameOver == 1; }));
-  EXPECT_EQ(table_->ends, std::vector<std::string>{"nick2(user2)版本不对，游戏结束"});
+  // Seat 1 as the server's person snapshot names it (it replaces the lobby's record at login).
+  EXPECT_EQ(table_->ends, std::vector<std::string>{"c2(cpu2)版本不对，游戏结束"});
   ASSERT_TRUE(Until([&] { return peer_->Count("closed 1") == 1; }));
   EXPECT_EQ(peer_->Count("recv 1 code=3026"), 1);
 }
