@@ -69,14 +69,17 @@ void CLinkSalonImp::CreateFlashWindow(int16_t location) {
 
 void CLinkSalonImp::ShowFlashPopup(int16_t location, CActionItem* item, const char* text) {
   if (!IsPopupLocation(location)) location = 0;
+  // Without an action or the board host there is nothing to show, and a pop-up showing stays
+  // on its own 7 s.
+  HWND host = m_wndLinkTable.m_hWnd;
+  if (!item || !host) return;
   const UINT_PTR timer = kPopupTimerFirst + static_cast<UINT_PTR>(location);
   auto& slot = m_pFlashWnd[static_cast<size_t>(location)];
   if (slot && slot->GetHostWindow()) KillTimer(slot->GetHostWindow(), timer);
   if (!slot) CreateFlashWindow(location);
   CFlashWnd* wnd = slot.get();
   HWND popup = wnd ? wnd->GetHostWindow() : nullptr;
-  HWND host = m_wndLinkTable.m_hWnd;
-  if (!popup || !item || !host) return;
+  if (!popup) return;
 
   const RECT r = FlashPopupRect(location, item->m_sizeShow);
   SetWindowPos(popup, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,

@@ -298,6 +298,11 @@ TEST_F(PlayTableActions, ThePreviewPlaysInTheMiddleForKnownRecipientsOnly) {
   table()->ShowFlashPopup(9, kiss, nullptr);
   EXPECT_TRUE(Showing(0));
   EXPECT_EQ(table()->FlashWnd(9), nullptr);
+  // No action: the pop-up showing keeps its own 7 s.
+  table()->ShowFlashPopup(0, nullptr, nullptr);
+  EXPECT_TRUE(Showing(0));
+  wt::AdvanceClock(7000);
+  EXPECT_FALSE(Showing(0));
 }
 
 TEST_F(PlayTableActions, APopupWhoseControlIsMissingStillLeavesTheTableWorking) {
