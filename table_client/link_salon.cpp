@@ -148,6 +148,7 @@ CLinkSalonImp::~CLinkSalonImp() {
   m_wndRanking.reset();
   m_Buttons.DestroyWindow();
   for (auto& w : m_pAvatarWnd) w.reset();
+  for (auto& w : m_pFlashWnd) w.reset();
   for (auto& w : m_wndBoards) w.reset();
   m_wndLinkTable.DestroyWindow();
   if (m_brTableBk) DeleteObject(std::exchange(m_brTableBk, nullptr));

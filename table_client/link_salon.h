@@ -25,6 +25,7 @@
 #include "table_client/score_list_item.h"
 #include "table_framework/play_table.h"
 #include "table_framework/show_board_part.h"
+#include "table_ui/flash_wnd.h"
 #include "table_ui/table_notices.h"
 
 namespace platform::com {
@@ -76,6 +77,12 @@ LinkTableLayout ComputeLinkTableLayout(const LinkTableLayoutInput& in);
 // The configuration folder: the path cut before its last backslash and then once more; empty
 // where a backslash is missing.
 std::string ConfigFolderOf(const std::string& dllFileName);
+
+// The location a magic action's pop-up shows at: for an action to everybody (toId -1) the
+// sender's location, else the target's; 0 when the person it would come from is unknown, when
+// the sender or the target watches, and for any location outside 0 to 5.
+int16_t MagicActionLocation(const PersonRecord* from, const PersonRecord* to, int32_t toId,
+                            int16_t fromLocation, int16_t toLocation);
 
 class CPtbChatImp;
 
@@ -230,6 +237,33 @@ class CLinkSalonImp : public CPtbPokeSalonImp, public MapDialogHost, public Styl
   void ShowStyleDialog();
   CMapInfoDlg* GetMapDialog() const { return m_pMapDlg.get(); }
 
+  // ---- Magic actions (link_salon_actions.cpp) ----
+  // A received action's movie at the location MagicActionLocation gives, the note as its text
+  // (none when empty); the value is not used.
+  void ShowMagicAction(int32_t senderId, int32_t targetId, int16_t value, CActionItem* item,
+                       const char* note) override;
+  // The word dialog's preview at location 0; nothing for an id that names nobody (-1 is
+  // everybody).
+  void ShowActionPopup(int32_t personId, CActionItem* item, const char* text) override;
+  // The pop-up of the location (an invalid one is 0), made on first use, sized to the item's
+  // show size, placed at the seat, shown and playing; it hides itself after 7 s (its own timer
+  // 270 + location), and a second action there within 7 s reuses the window and restarts the 7 s.
+  void ShowFlashPopup(int16_t location, CActionItem* item, const char* text);
+  // A new pop-up for the location; "InitFlash() error" when its window could not be made (the
+  // object stays and is used as it is).
+  void CreateFlashWindow(int16_t location);
+  // Where the location's pop-up of that size goes, in screen coordinates: location 0 centred
+  // in the board host, another over the middle of its board, inside the board host.
+  RECT FlashPopupRect(int16_t location, SIZE size);
+  // Hides the location's pop-up at once and stops its timer (for the board host's timer
+  // 270 + location).
+  void HideActionPopup(int location);
+  // The first command button: both magic-action dialogs made once, then the selection shown.
+  void OpenMagicActionDialog();
+  CFlashWnd* FlashWnd(int location) const {
+    return location >= 0 && location < kMaxLocations ? m_pFlashWnd[static_cast<size_t>(location)].get() : nullptr;
+  }
+
   // ---- The seat display (seat_display.cpp) ----
   // The table window's small ("宋体" 14 x 7) and large ("黑体" 24 x 12) text fonts and its
   // caption font, which the seat display writes with; they stay the table window's. Until
@@ -292,6 +326,8 @@ class CLinkSalonImp : public CPtbPokeSalonImp, public MapDialogHost, public Styl
   std::unique_ptr<Gdiplus::Image> m_pClockImage;
   // The avatar windows of locations 1 to 5, made on first need, kept for the table's life.
   std::array<std::unique_ptr<CAvact_Board>, kMaxLocations> m_pAvatarWnd;
+  // The magic-action pop-ups by location, made on first use, kept for the table's life.
+  std::array<std::unique_ptr<CFlashWnd>, kMaxLocations> m_pFlashWnd;
 
  protected:
   // The avatar and action managers' set-up with the configuration folder; their Parts bring

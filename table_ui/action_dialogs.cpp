@@ -60,7 +60,7 @@ BOOL CActionSelectDlg::Create(HWND parent) {
     m_wndPreview.SetOwner(m_hWnd);
     m_wndPreview.SetBackground(ImagePath(m_pTable, "select_bk.png").c_str());
   }
-  if (m_wndPages.Create(m_hWnd, RECT{0, 0, 0, 0}, action_ids::kPageButtons)) {
+  if (m_wndPages.Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, RECT{0, 0, 0, 0}, this, action_ids::kPageButtons)) {
     m_wndPages.LoadImages(ImagePath(m_pTable, "page_button_gray.png").c_str(),
                           ImagePath(m_pTable, "page_button_color.png").c_str(), 2, 1);
     m_wndPages.AddToolTipText(action_text::kPreviousPage);
@@ -94,10 +94,10 @@ void CActionSelectDlg::OnOK() {
 
 LRESULT CActionSelectDlg::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
-    case WM_ACTION_PREVIOUS_PAGE:
+    case WM_PAGE_PREVIOUS:
       OnPrevPage();
       return 0;
-    case WM_ACTION_NEXT_PAGE:
+    case WM_PAGE_NEXT:
       OnNextPage();
       return 0;
     case WM_PREVIEW_ITEM:

@@ -11,8 +11,8 @@
 #include "platform/gfx/gdiplus.h"
 #include "platform/win/afxctrls.h"
 #include "platform/win/afxwin.h"
-#include "table_ui/action_page_buttons.h"
 #include "table_ui/image_button.h"
+#include "table_ui/image_buttons.h"
 #include "table_ui/image_preview.h"
 
 class CPtbPokeSalonImp;
@@ -51,7 +51,7 @@ class CActionSelectDlg : public CDialog {
   void Uninit() {}
 
   CImage_Preview& Grid() { return m_wndPreview; }
-  CActionPageButtons& PageButtons() { return m_wndPages; }
+  CPage_Buttons& PageButtons() { return m_wndPages; }
 
   void OnOK() override;
 
@@ -69,7 +69,7 @@ class CActionSelectDlg : public CDialog {
   CImage_Preview m_wndPreview;
   CPtbPokeSalonImp* m_pTable;
   std::unique_ptr<Gdiplus::Image> m_pBackground;
-  CActionPageButtons m_wndPages;
+  CPage_Buttons m_wndPages;
 };
 
 class CActionWordDlg : public CDialog {

@@ -25,6 +25,7 @@ void EnsureClass() {
 CImage_Preview::CImage_Preview() : m_hLineBrush(CreateSolidBrush(RGB(3, 3, 3))) {}
 
 CImage_Preview::~CImage_Preview() {
+  if (m_tooltip.m_hWnd) m_tooltip.DestroyWindow();
   DestroyWindow();
   DeleteObject(m_hLineBrush);
 }
@@ -57,13 +58,32 @@ void CImage_Preview::SetItems(CAction_Manager* catalogue, const RECT& rect, int1
 
 void CImage_Preview::SetBackground(const char* path) { m_pBackground = LoadPicture(path ? path : ""); }
 
-void CImage_Preview::CreateToolTips() {
-  m_tools.clear();
-  AddPageTools(0);
-}
+void CImage_Preview::CreateToolTips() { AddPageTools(0); }
 
 void CImage_Preview::AddPageTools(int first) {
+  // The tooltip control holds the current page's tools only: the last page's go first.
+  if (m_hWnd && m_tooltip.m_hWnd) {
+    for (const Tool& t : m_tools) {
+      TOOLINFOA ti{sizeof ti, 0, m_hWnd, t.id, {}, nullptr, nullptr, 0};
+      m_tooltip.SendMessage(TTM_DELTOOLA, 0, reinterpret_cast<LPARAM>(&ti));
+    }
+  }
+  m_tools.clear();
   for (int c = 0; c < CellsPerPage(); ++c) m_tools.push_back({static_cast<UINT_PTR>(first + c + 1), GetCellRect(c)});
+  if (!m_hWnd) return;
+  if (!m_tooltip.m_hWnd) {
+    if (!m_tooltip.Create(this, WS_POPUP | WS_VISIBLE | TTS_ALWAYSTIP)) return;
+    m_tooltip.Activate(TRUE);
+  }
+  for (const Tool& t : m_tools) m_tooltip.AddTool(this, LPSTR_TEXTCALLBACK, &t.rect, t.id);
+}
+
+LRESULT CImage_Preview::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (m_tooltip.m_hWnd && ((msg >= WM_MOUSEFIRST && msg <= WM_MOUSELAST) || msg == WM_MOUSELEAVE)) {
+    MSG m{m_hWnd, msg, wParam, lParam, GetTickCount(), {}};
+    m_tooltip.RelayEvent(&m);
+  }
+  return CWnd::WindowProc(msg, wParam, lParam);
 }
 
 void CImage_Preview::Refresh() {
@@ -77,7 +97,6 @@ void CImage_Preview::Refresh() {
   const int upTo = std::min(First() + CellsPerPage(), CatalogueSize());
   while (static_cast<int>(m_previews.size()) < upTo)
     m_previews.push_back(LoadPicture(m_pCatalogue->GetItem(static_cast<int>(m_previews.size()))->Preview()));
-  m_tools.clear();
   AddPageTools(First());
 }
 

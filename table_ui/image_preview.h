@@ -11,6 +11,7 @@
 
 #include "platform/gfx/gdiplus.h"
 #include "platform/win/afxwin.h"
+#include "platform/win/tooltip.h"
 
 class CAction_Manager;
 
@@ -49,6 +50,9 @@ class CImage_Preview : public CWnd {
     RECT rect;
   };
   const std::vector<Tool>& GetTools() const { return m_tools; }
+  // The tooltip control that shows the tips (made with the first tools once the grid has its
+  // window); the grid relays its mouse messages to it.
+  HWND GetToolTipWindow() const { return m_tooltip.m_hWnd; }
 
   virtual void OnItemClick(int16_t index);
 
@@ -59,6 +63,7 @@ class CImage_Preview : public CWnd {
   LRESULT OnMouseLeave(WPARAM wParam, LPARAM lParam) override;
   void OnKillFocus(HWND newFocus) override;
   BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+  LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
  private:
   int CellsPerPage() const { return m_nRows * m_nCols; }
@@ -77,6 +82,7 @@ class CImage_Preview : public CWnd {
   std::vector<std::unique_ptr<Gdiplus::Image>> m_previews;  // entry i is catalogue item i
   std::vector<std::string> m_tips;                          // entry i names catalogue item i
   std::vector<Tool> m_tools;
+  CToolTipCtrl m_tooltip;
   HBRUSH m_hLineBrush = nullptr;  // the one-pixel grid lines, RGB(3, 3, 3)
   int32_t m_bTracking = 0;
   int16_t m_nRows = 0, m_nCols = 0;

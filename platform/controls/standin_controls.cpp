@@ -166,7 +166,14 @@ class Parley final : public ControlObject<IParley>, public ControlWindowHandler 
   HRESULT Op36() override { return S_OK; }
   HRESULT Op37() override { return S_OK; }
   HRESULT Op38() override { return S_OK; }
-  HRESULT Op39(intptr_t) override { return S_OK; }
+  // A magic action's chat line record: its text (cp936, zero-ended) lies at byte 16, at most
+  // 512 bytes.
+  HRESULT Op39(intptr_t record) override {
+    if (!record) return S_OK;
+    const char* text = reinterpret_cast<const char*>(record) + 16;
+    AddLine(0, std::string(text, strnlen(text, 512)));
+    return S_OK;
+  }
 
  protected:
   const char* WindowName() const override { return "Parlance.Parley"; }

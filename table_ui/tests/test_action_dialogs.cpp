@@ -121,6 +121,20 @@ TEST_F(PreviewGrid, ThirtyActionsOnTwoPagesOfSixByFour) {
   EXPECT_FALSE(handled);
   Tip(grid, 31, &handled);
   EXPECT_FALSE(handled);
+
+  // The tooltip control holds the current page's cells only and shows their names.
+  HWND tips = grid.GetToolTipWindow();
+  ASSERT_TRUE(IsWindow(tips));
+  EXPECT_EQ(SendMessageA(tips, TTM_GETTOOLCOUNT, 0, 0), 24);
+  SetActiveWindow(frame);
+  t::InjectMouse(grid.m_hWnd, WM_MOUSEMOVE, 45, 5);
+  EXPECT_EQ(t::ToolTipText(tips), "动作1");
+  ASSERT_TRUE(grid.NextPage());
+  EXPECT_EQ(SendMessageA(tips, TTM_GETTOOLCOUNT, 0, 0), 24);
+  t::InjectMouse(grid.m_hWnd, WM_MOUSEMOVE, 5, 5);
+  EXPECT_EQ(t::ToolTipText(tips), c.manager.GetItem(24)->Name().substr(0, 78));
+  t::InjectMouse(grid.m_hWnd, WM_MOUSEMOVE, 45, 45);  // beyond the catalogue: no tip
+  EXPECT_EQ(t::ToolTipText(tips), "");
 }
 
 TEST_F(PreviewGrid, PageCountsAtTheEdges) {
@@ -205,6 +219,15 @@ TEST_F(ActionDialogs, PictureOpensTheWordDialogAboveTheSelection) {
   EXPECT_EQ(ChildRect(select->PageButtons()).left, 188);
   EXPECT_EQ(ChildRect(select->PageButtons()).top, 212);
   Snapshot(select->m_hWnd, "action_select_dialog");
+
+  // The page buttons are the table's page bar: their tips through its tooltip control.
+  const SIZE bar = select->PageButtons().GetImageSize();
+  ASSERT_GT(bar.cx, 0);
+  SetActiveWindow(select->m_hWnd);
+  t::InjectMouse(select->PageButtons().m_hWnd, WM_MOUSEMOVE, 2, 2);
+  EXPECT_EQ(t::ToolTipText(select->PageButtons().GetToolTipWindow()), action_text::kPreviousPage);
+  t::InjectMouse(select->PageButtons().m_hWnd, WM_MOUSEMOVE, bar.cx - 2, 2);
+  EXPECT_EQ(t::ToolTipText(select->PageButtons().GetToolTipWindow()), action_text::kNextPage);
 
   t::Click(select->Grid(), 45, 5);  // the second action
   ASSERT_TRUE(word->IsWindowVisible());
@@ -308,7 +331,7 @@ TEST_F(ActionDialogs, CloseZoneHidesOnlyThePressedDialogAndEnterHidesBoth) {
 
   // The page buttons turn the grid's pages (one page here: nothing changes).
   select->ShowAt(table);
-  SendMessageA(select->m_hWnd, WM_ACTION_NEXT_PAGE, 0, 0);
+  SendMessageA(select->m_hWnd, WM_PAGE_NEXT, 0, 0);
   EXPECT_EQ(select->Grid().GetPage(), 0);
 
   // The table deletes both dialogs with it.
