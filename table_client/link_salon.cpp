@@ -313,6 +313,10 @@ void CLinkSalonImp::DestroyExitQuestion() {
 BOOL CLinkSalonImp::CreateControls(HWND parent) {
   if (!m_wndLinkTable.m_hWnd && !m_wndLinkTable.Create(parent, RECT{}, kBoardHostId)) return FALSE;
   m_wndLinkTable.SetTable(this);
+  // The first command button opens the magic-action dialogs; the board host's pop-up timers
+  // hide a location's pop-up.
+  m_wndLinkTable.SetActionDialogHook([this] { OpenMagicActionDialog(); });
+  m_wndLinkTable.SetPopupHideHook([this](int location) { HideActionPopup(location); });
 
   if (FAILED(platform::com::CheckTypeLibVersion(LIBID_LINKLib, kLinkLibMajor, kLinkLibMinor)) ||
       FAILED(platform::com::CheckTypeLibVersion(ptb_controls::kLibidRoster, ptb_controls::kRosterLibMajor,

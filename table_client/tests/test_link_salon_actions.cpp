@@ -316,7 +316,8 @@ TEST_F(PlayTableActions, APopupWhoseControlIsMissingStillLeavesTheTableWorking) 
 }
 
 TEST_F(PlayTableActions, TheFirstButtonOpensTheSelectionOverTheTable) {
-  table()->OpenMagicActionDialog();
+  // The strip's first button tells the board host, which opens the dialogs.
+  SendMessageA(table()->m_wndLinkTable.m_hWnd, WM_USER + 201, 0, 0);
   CActionSelectDlg* select = table()->m_pActionSelectDlg;
   CActionWordDlg* word = table()->m_pActionWordDlg;
   ASSERT_NE(select, nullptr);
@@ -324,7 +325,7 @@ TEST_F(PlayTableActions, TheFirstButtonOpensTheSelectionOverTheTable) {
   EXPECT_TRUE(IsWindowVisible(select->m_hWnd));
   EXPECT_FALSE(IsWindowVisible(word->m_hWnd));
   // Made once: a second press shows the same dialogs.
-  table()->OpenMagicActionDialog();
+  SendMessageA(table()->m_wndLinkTable.m_hWnd, WM_USER + 201, 0, 0);
   EXPECT_EQ(table()->m_pActionSelectDlg, select);
   EXPECT_EQ(table()->m_pActionWordDlg, word);
 
