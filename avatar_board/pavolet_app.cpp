@@ -22,18 +22,4 @@ controls_common::ControlServer g_server(kServer);
 
 }  // namespace
 
-namespace pavolet_module {
-
-void ObjectCreated() { g_server.ObjectCreated(); }
-void ObjectDestroyed() { g_server.ObjectDestroyed(); }
-void Lock() { g_server.Lock(); }
-void Unlock() { g_server.Unlock(); }
-long ObjectCount() { return g_server.ObjectCount(); }
-long LockCount() { return g_server.LockCount(); }
-
-HRESULT CanUnloadNow() { return g_server.CanUnloadNow(); }
-HRESULT GetClassObject(REFCLSID clsid, REFIID riid, void** ppv) { return g_server.GetClassObject(clsid, riid, ppv); }
-HRESULT RegisterServer() { return g_server.RegisterServer(); }
-HRESULT UnregisterServer() { return g_server.UnregisterServer(); }
-
-}  // namespace pavolet_module
+controls_common::ControlServer& pavolet_module::Server() { return g_server; }

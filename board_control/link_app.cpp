@@ -41,18 +41,4 @@ int CLinkApp::ExitInstance() {
 
 CLinkApp* GetLinkApp() { return static_cast<CLinkApp*>(AfxGetApp()); }
 
-namespace link_module {
-
-void ObjectCreated() { g_server.ObjectCreated(); }
-void ObjectDestroyed() { g_server.ObjectDestroyed(); }
-void Lock() { g_server.Lock(); }
-void Unlock() { g_server.Unlock(); }
-long ObjectCount() { return g_server.ObjectCount(); }
-long LockCount() { return g_server.LockCount(); }
-
-HRESULT CanUnloadNow() { return g_server.CanUnloadNow(); }
-HRESULT GetClassObject(REFCLSID clsid, REFIID riid, void** ppv) { return g_server.GetClassObject(clsid, riid, ppv); }
-HRESULT RegisterServer() { return g_server.RegisterServer(); }
-HRESULT UnregisterServer() { return g_server.UnregisterServer(); }
-
-}  // namespace link_module
+controls_common::ControlServer& link_module::Server() { return g_server; }
