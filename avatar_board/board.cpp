@@ -22,10 +22,10 @@ const platform::com::DispMemberName kMembers[] = {
 
 CBoard::CBoard(IUnknown* outer)
     : AggregatableComObject(outer), m_cpEvents(static_cast<IBoard*>(this), this, DIID__IBoardEvents) {
-  pavolet_module::ObjectCreated();
+  pavolet_module::Server().ObjectCreated();
 }
 
-CBoard::~CBoard() { pavolet_module::ObjectDestroyed(); }
+CBoard::~CBoard() { pavolet_module::Server().ObjectDestroyed(); }
 
 void CBoard::FinalRelease() {
   DestroyControlWindow();

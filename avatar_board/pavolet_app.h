@@ -2,6 +2,7 @@
 // object of Board, and registration.
 #pragma once
 
+#include "controls_common/control_server.h"
 #include "platform/com/com.h"
 #include "platform/win/afx.h"
 
@@ -16,16 +17,7 @@ constexpr int IDB_BOARD = 102;
 constexpr int IDR_BOARD = 103;
 constexpr int IDD_BOARD = 104;
 
+// The module's server: objects alive and explicit locks decide whether it may be unloaded.
 namespace pavolet_module {
-void ObjectCreated();
-void ObjectDestroyed();
-void Lock();
-void Unlock();
-long ObjectCount();
-long LockCount();
-
-HRESULT CanUnloadNow();
-HRESULT GetClassObject(REFCLSID clsid, REFIID riid, void** ppv);
-HRESULT RegisterServer();
-HRESULT UnregisterServer();
+controls_common::ControlServer& Server();
 }  // namespace pavolet_module

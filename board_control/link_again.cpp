@@ -70,10 +70,10 @@ CLinkAgain::CLinkAgain(IUnknown* outer)
     : AggregatableComObject(outer),
       m_cpEvents(static_cast<ILinkAgain*>(this), this, DIID__ILinkAgainEvents),
       m_cpPropertyNotify(static_cast<ILinkAgain*>(this), this, IID_IPropertyNotifySink) {
-  link_module::ObjectCreated();
+  link_module::Server().ObjectCreated();
 }
 
-CLinkAgain::~CLinkAgain() { link_module::ObjectDestroyed(); }
+CLinkAgain::~CLinkAgain() { link_module::Server().ObjectDestroyed(); }
 
 void CLinkAgain::FinalRelease() {
   DestroyControlWindow();

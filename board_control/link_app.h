@@ -2,6 +2,7 @@
 // object of LinkAgain, and registration.
 #pragma once
 
+#include "controls_common/control_server.h"
 #include "platform/com/com.h"
 #include "platform/win/afx.h"
 
@@ -25,18 +26,7 @@ constexpr int IDD_LINKAGAIN = 104;
 constexpr int IDC_CURSOR_PLAY = 110;
 constexpr int IDC_CURSOR_WAIT = 201;
 
-// The server module: objects alive and explicit locks decide whether it may be unloaded.
+// The module's server: objects alive and explicit locks decide whether it may be unloaded.
 namespace link_module {
-void ObjectCreated();
-void ObjectDestroyed();
-void Lock();
-void Unlock();
-long ObjectCount();
-long LockCount();
-
-// The four entry points' work.
-HRESULT CanUnloadNow();
-HRESULT GetClassObject(REFCLSID clsid, REFIID riid, void** ppv);
-HRESULT RegisterServer();
-HRESULT UnregisterServer();
+controls_common::ControlServer& Server();
 }  // namespace link_module

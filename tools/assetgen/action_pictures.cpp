@@ -1,5 +1,7 @@
 #include "action_pictures.h"
 
+#include "gif.h"
+
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -10,67 +12,6 @@ namespace {
 
 constexpr int kScale = 4;
 constexpr float kPi = 3.14159265f;
-
-// ---- GIF ---------------------------------------------------------------------------------------
-
-uint8_t CubeIndex(const Color& c) {
-  auto level = [](float v, int n) { return std::clamp(int(std::lround(v * (n - 1))), 0, n - 1); };
-  return uint8_t(level(c.r, 6) * 42 + level(c.g, 7) * 6 + level(c.b, 6));
-}
-
-class BitWriter {
- public:
-  void put(unsigned code, int bits) {
-    acc_ |= code << n_;
-    n_ += bits;
-    while (n_ >= 8) {
-      bytes.push_back(uint8_t(acc_ & 0xFF));
-      acc_ >>= 8;
-      n_ -= 8;
-    }
-  }
-  void flush() {
-    if (n_ > 0) bytes.push_back(uint8_t(acc_ & 0xFF));
-    acc_ = 0;
-    n_ = 0;
-  }
-  std::vector<uint8_t> bytes;
-
- private:
-  unsigned acc_ = 0;
-  int n_ = 0;
-};
-
-// LZW with 8-bit symbols; the table is cleared before codes need a tenth bit, so every code
-// is 9 bits wide.
-std::vector<uint8_t> Lzw(const std::vector<uint8_t>& pixels) {
-  constexpr unsigned kClear = 256, kEnd = 257, kFirst = 258, kLimit = 510;
-  std::vector<uint16_t> table(size_t(kLimit) * 256, 0);
-  BitWriter out;
-  out.put(kClear, 9);
-  unsigned next = kFirst;
-  unsigned prefix = pixels.empty() ? 0 : pixels[0];
-  for (size_t i = 1; i < pixels.size(); ++i) {
-    const unsigned k = pixels[i];
-    const uint16_t known = table[size_t(prefix) * 256 + k];
-    if (known) {
-      prefix = known;
-      continue;
-    }
-    out.put(prefix, 9);
-    table[size_t(prefix) * 256 + k] = uint16_t(next++);
-    if (next == kLimit) {
-      out.put(kClear, 9);
-      std::fill(table.begin(), table.end(), 0);
-      next = kFirst;
-    }
-    prefix = k;
-  }
-  out.put(prefix, 9);
-  out.put(kEnd, 9);
-  out.flush();
-  return out.bytes;
-}
 
 // ---- Shapes ------------------------------------------------------------------------------------
 
@@ -305,47 +246,6 @@ Canvas GridBackground() {
 
 }  // namespace
 
-bool writeGif(const std::string& path, const std::vector<Canvas>& frames, int delayCs) {
-  if (frames.empty()) return false;
-  const int w = frames[0].width(), h = frames[0].height();
-  std::vector<uint8_t> out = {'G', 'I', 'F', '8', '9', 'a', uint8_t(w), uint8_t(w >> 8), uint8_t(h), uint8_t(h >> 8),
-                              0xF7, 255, 0};
-  for (int i = 0; i < 256; ++i) {
-    if (i < 252) {
-      out.push_back(uint8_t((i / 42) * 255 / 5));
-      out.push_back(uint8_t((i / 6 % 7) * 255 / 6));
-      out.push_back(uint8_t((i % 6) * 255 / 5));
-    } else {
-      out.insert(out.end(), {0, 0, 0});
-    }
-  }
-  const uint8_t loop[] = {0x21, 0xFF, 11, 'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0', 3, 1, 0, 0, 0};
-  out.insert(out.end(), std::begin(loop), std::end(loop));
-  for (const Canvas& f : frames) {
-    // Each frame replaces the last (disposal: back to the background), 255 transparent.
-    out.insert(out.end(), {0x21, 0xF9, 4, 0x09, uint8_t(delayCs), uint8_t(delayCs >> 8), 255, 0});
-    out.insert(out.end(), {0x2C, 0, 0, 0, 0, uint8_t(w), uint8_t(w >> 8), uint8_t(h), uint8_t(h >> 8), 0, 8});
-    std::vector<uint8_t> pixels(size_t(w) * h);
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) {
-        const Color& c = f.at(std::min(x, f.width() - 1), std::min(y, f.height() - 1));
-        pixels[size_t(y) * w + x] = c.a < 0.5f ? 255 : CubeIndex(c);
-      }
-    const std::vector<uint8_t> data = Lzw(pixels);
-    for (size_t i = 0; i < data.size(); i += 255) {
-      const size_t n = std::min<size_t>(255, data.size() - i);
-      out.push_back(uint8_t(n));
-      out.insert(out.end(), data.begin() + long(i), data.begin() + long(i + n));
-    }
-    out.push_back(0);
-  }
-  out.push_back(0x3B);
-  FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) return false;
-  const bool ok = std::fwrite(out.data(), 1, out.size(), file) == out.size();
-  return std::fclose(file) == 0 && ok;
-}
-
 bool writeActionPictures(const std::string& gameFolder) {
   namespace fs = std::filesystem;
   std::error_code ec;
@@ -366,7 +266,10 @@ bool writeActionPictures(const std::string& gameFolder) {
   ok = png(image / "cancel_light.png", Button(rgb(250, 160, 130), rgb(210, 80, 60), CloseMark)) && ok;
   for (const Action& a : kActions) {
     ok = png(movies / (std::string(a.file) + ".png"), PreviewPicture(a)) && ok;
-    ok = writeGif((movies / (std::string(a.file) + ".gif")).string(), Movie(a, 160, 16), 8) && ok;
+    const std::vector<Canvas> movie = Movie(a, 160, 16);
+    ok = writeGif((movies / (std::string(a.file) + ".gif")).string(), movie, std::vector<int>(movie.size(), 8),
+                  GifColours::kCube) &&
+         ok;
   }
   return ok;
 }

@@ -11,10 +11,6 @@
 
 namespace assetgen {
 
-// An animated GIF: frames of the same size, 1/100 s per frame; pixels with less than half
-// alpha are transparent, the others mapped to a 6 x 7 x 6 colour cube. Loops for ever.
-bool writeGif(const std::string& path, const std::vector<Canvas>& frames, int delayCs);
-
 // Writes image/ and QVMagicAction/ below the game folder.
 bool writeActionPictures(const std::string& gameFolder);
 

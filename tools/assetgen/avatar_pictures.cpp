@@ -1,6 +1,6 @@
 #include "avatar_pictures.h"
 
-#include <gif_lib.h>
+#include "gif.h"
 
 #include <algorithm>
 #include <cmath>
@@ -174,89 +174,7 @@ Canvas panda() {
   return p.done();
 }
 
-struct Rgb {
-  uint8_t r, g, b;
-};
-
-Rgb flatten(const Color& c) {
-  auto ch = [&](float v) { return static_cast<uint8_t>(std::lround(std::clamp(v * c.a + (1 - c.a), 0.0f, 1.0f) * 255)); };
-  return {ch(c.r), ch(c.g), ch(c.b)};
-}
-
 }  // namespace
-
-bool writeGif(const std::string& path, const std::vector<Canvas>& frames, const std::vector<int>& delays) {
-  if (frames.empty() || frames.size() != delays.size()) return false;
-  const int w = frames[0].width(), h = frames[0].height();
-  // The palette: the most frequent colours at 5 bits per channel, then nearest colour.
-  std::map<uint32_t, size_t> counts;
-  auto key = [](Rgb c) { return (uint32_t(c.r >> 3) << 10) | (uint32_t(c.g >> 3) << 5) | uint32_t(c.b >> 3); };
-  for (const Canvas& f : frames)
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) ++counts[key(flatten(f.at(x, y)))];
-  std::vector<std::pair<size_t, uint32_t>> order;
-  for (auto& [k, n] : counts) order.push_back({n, k});
-  std::sort(order.rbegin(), order.rend());
-  if (order.size() > 256) order.resize(256);
-  std::vector<GifColorType> palette(256, GifColorType{0, 0, 0});
-  for (size_t i = 0; i < order.size(); ++i) {
-    const uint32_t k = order[i].second;
-    palette[i] = GifColorType{static_cast<GifByteType>(((k >> 10) & 31) * 255 / 31),
-                              static_cast<GifByteType>(((k >> 5) & 31) * 255 / 31),
-                              static_cast<GifByteType>((k & 31) * 255 / 31)};
-  }
-  std::map<uint32_t, GifPixelType> nearest;
-  auto index = [&](Rgb c) {
-    const uint32_t k = key(c);
-    auto it = nearest.find(k);
-    if (it != nearest.end()) return it->second;
-    int best = 0, bestD = 1 << 30;
-    for (size_t i = 0; i < order.size(); ++i) {
-      const int dr = palette[i].Red - c.r, dg = palette[i].Green - c.g, db = palette[i].Blue - c.b;
-      const int d = dr * dr + dg * dg + db * db;
-      if (d < bestD) bestD = d, best = static_cast<int>(i);
-    }
-    return nearest[k] = static_cast<GifPixelType>(best);
-  };
-
-  int err = 0;
-  GifFileType* g = EGifOpenFileName(path.c_str(), false, &err);
-  if (!g) return false;
-  ColorMapObject* map = GifMakeMapObject(256, palette.data());
-  EGifSetGifVersion(g, true);
-  bool ok = EGifPutScreenDesc(g, w, h, 8, 0, map) == GIF_OK;
-  if (frames.size() > 1) {
-    // NETSCAPE2.0: loop for ever.
-    const GifByteType app[] = {'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0'};
-    const GifByteType loop[] = {1, 0, 0};
-    ok = ok && EGifPutExtensionLeader(g, APPLICATION_EXT_FUNC_CODE) == GIF_OK &&
-         EGifPutExtensionBlock(g, sizeof app, app) == GIF_OK && EGifPutExtensionBlock(g, sizeof loop, loop) == GIF_OK &&
-         EGifPutExtensionTrailer(g) == GIF_OK;
-  }
-  std::vector<GifPixelType> line(static_cast<size_t>(w));
-  for (size_t i = 0; ok && i < frames.size(); ++i) {
-    if (frames.size() > 1) {
-      GraphicsControlBlock gcb{};
-      gcb.DelayTime = delays[i];
-      gcb.TransparentColor = NO_TRANSPARENT_COLOR;
-      GifByteType ext[4];
-      ok = EGifPutExtension(g, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(EGifGCBToExtension(&gcb, ext)), ext) == GIF_OK;
-    }
-    ok = ok && EGifPutImageDesc(g, 0, 0, w, h, false, nullptr) == GIF_OK;
-    for (int y = 0; ok && y < h; ++y) {
-      for (int x = 0; x < w; ++x) line[static_cast<size_t>(x)] = index(flatten(frames[i].at(x, y)));
-      ok = EGifPutLine(g, line.data(), w) == GIF_OK;
-    }
-  }
-  GifFreeMapObject(map);
-  if (EGifCloseFile(g, &err) != GIF_OK) ok = false;
-  // giflib creates its files readable by their owner alone; the game folder is read by all.
-  std::error_code ec;
-  std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
-                                         std::filesystem::perms::group_read | std::filesystem::perms::others_read,
-                               ec);
-  return ok;
-}
 
 std::vector<Canvas> avatarFrames(const std::string& name) {
   if (name == "male" || name == "female") return {person(name == "male", true), person(name == "male", false)};
@@ -274,10 +192,10 @@ bool writeAvatarPictures(const std::string& gameFolder) {
   fs::create_directories(config, ec);
   bool ok = true;
   // Blinking: the eyes stay open for 3 s, closed for 0.15 s.
-  ok = writeGif((show / "male.gif").string(), avatarFrames("male"), {300, 15}) && ok;
-  ok = writeGif((show / "female.gif").string(), avatarFrames("female"), {260, 15}) && ok;
-  ok = writeGif((show / "cat.gif").string(), avatarFrames("cat"), {30, 30, 30, 30}) && ok;
-  ok = writeGif((show / "robot.gif").string(), avatarFrames("robot"), {40, 40, 40, 40}) && ok;
+  ok = writeGif((show / "male.gif").string(), avatarFrames("male"), {300, 15}, GifColours::kFrequent) && ok;
+  ok = writeGif((show / "female.gif").string(), avatarFrames("female"), {260, 15}, GifColours::kFrequent) && ok;
+  ok = writeGif((show / "cat.gif").string(), avatarFrames("cat"), {30, 30, 30, 30}, GifColours::kFrequent) && ok;
+  ok = writeGif((show / "robot.gif").string(), avatarFrames("robot"), {40, 40, 40, 40}, GifColours::kFrequent) && ok;
   ok = writePng((show / "panda.png").string(), avatarFrames("panda")[0]) && ok;
   std::FILE* f = std::fopen((config / "avatarconfig.ini").string().c_str(), "wb");
   if (!f) return false;

@@ -13,10 +13,6 @@
 
 namespace assetgen {
 
-// An animated GIF of equal-sized frames (delays in hundredths of a second, looping for ever),
-// over one palette of at most 256 colours taken from the frames; transparent pixels are
-// flattened over white.
-bool writeGif(const std::string& path, const std::vector<Canvas>& frames, const std::vector<int>& delays);
 // The frames of one avatar by name (male, female, cat, robot, panda).
 std::vector<Canvas> avatarFrames(const std::string& name);
 bool writeAvatarPictures(const std::string& gameFolder);
