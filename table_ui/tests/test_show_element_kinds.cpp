@@ -2,7 +2,10 @@
 // order, bound what they copy, and the holder and character-set names of the framework.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+
+#include "platform/base/path.h"
 
 #include "platform/win/testing.h"
 #include "table_ui/show_elements.h"
@@ -125,6 +128,26 @@ TEST_F(ElementKinds, ResourceLibraryReadsIntoAZeroedBuffer) {
   EXPECT_STREQ(buf, "");
   EXPECT_EQ(holder.LoadString(5), "hello");
   EXPECT_EQ(holder.GetCharsetFromName("HEBREW_CHARSET"), 177);
+}
+
+// The game folder's picture library names the prefix; its room libraries a, b and c hold
+// 4, 3 and 2 icons, numbered on from one library to the next.
+TEST_F(ElementKinds, GameFoldersRoomLibrariesNumberTheirIconsAcrossLibraries) {
+  const char* game = std::getenv("TORVANE_GAME_DIR");
+  const std::string folder = platform::ToWindowsPath(game ? game : TORVANE_BUILD_DIR "/game");
+  HINSTANCE lib = LoadLibraryExA((folder + "\\imgpack11.dll").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  ASSERT_NE(lib, nullptr);
+  CTable_PersonListShowElements e;
+  e.Load(lib);
+  EXPECT_STREQ(e.Prefix(), "room");
+  e.SetRoomFolder(folder);
+  EXPECT_TRUE(e.LoadIconLibraries());
+  EXPECT_EQ(e.Libraries().size(), 3u);
+  ASSERT_EQ(e.RoomIcons().size(), 9u);
+  for (int i = 0; i < 9; ++i) EXPECT_NE(e.GetRoomIcon(i), nullptr) << i;
+  EXPECT_EQ(e.GetRoomIcon(9), nullptr);
+  e.FreeResources();
+  FreeLibrary(lib);
 }
 
 }  // namespace
