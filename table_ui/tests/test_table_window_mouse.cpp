@@ -127,7 +127,11 @@ TEST_F(TableMouse, ReopeningWithCollapsedNeighboursTakesHalfOfALargerPane) {
   EXPECT_EQ(w.m_nPaneHeight[1], w.m_Rect_PersonList.bottom - w.m_Rect_PersonList.top);
 }
 
-// Press points lie in a band but off the caption lines (zone -1 at the press).
+// Press points lie in a band but off the caption lines (zone -1 at the press). The boundary
+// lands 5 pixels below the band's top, where it was taken: taking the band's bottom instead
+// would drop it by the bar height on every release (292 -> 314 for a still first band,
+// 447 -> 469 for the second), and a right column of client width - band left would shift
+// the play area's edge 5 pixels (the skin's left margin) on every vertical release.
 TEST_F(TableMouse, SeparatorDragsMoveTheBoundaryByThePointersMove) {
   struct Case {
     const char* name;
