@@ -36,11 +36,6 @@ void FreeIcon(HICON& h) {
   h = nullptr;
 }
 
-void RedrawAll(const std::vector<HWND>& windows) {
-  for (HWND w : windows)
-    if (IsWindow(w)) RedrawWindow(w, nullptr, nullptr, RDW_INVALIDATE);
-}
-
 // A prefix joined into a file name must be a plain name: no separator, no "..".
 bool IsPlainPrefix(const char* prefix) {
   const std::string p(prefix);
@@ -80,9 +75,6 @@ void CMFCShowElement::CopyFrom(const CMFCShowElement& other) {
   }
 }
 
-void CTabShowElements::Notify() { RedrawAll(m_windows); }
-void CTreeShowElements::Notify() { RedrawAll(m_windows); }
-void CSplitterShowElements::Notify() { RedrawAll(m_windows); }
 
 // ---- Caption -----------------------------------------------------------------------------------
 void CCaptionShowElements::Load(HINSTANCE lib) {

@@ -97,22 +97,135 @@ class CChatShowElements : public CMFCShowElement {
   HGDIOBJ m_handles[8] = {};
 };
 
-// The kinds without a loader in this table: built empty.
+// The kinds the table builds empty; their loaders serve other programs of the framework.
 class CTabShowElements : public CMFCShowElement {
  public:
+  ~CTabShowElements() override { FreeResources(); }
   // Redraws every registered window, without a notice.
   void Notify() override;
+  void FreeResources() override;
+  // The first tab: strings 1101 to 1114; the second: 1130 to 1143.
+  void LoadFirst(HINSTANCE lib) { Load(lib, 1101); }
+  void LoadSecond(HINSTANCE lib) { Load(lib, 1130); }
+
+  int32_t m_nValues[6] = {};
+  int16_t m_nShort[2] = {};  // [1] from the 7th string, [0] from the 8th
+  HBITMAP m_bitmaps[6] = {};
+
+ private:
+  void Load(HINSTANCE lib, UINT first);
 };
-class CRoomShowElements : public CMFCShowElement {};
+
+class CRoomShowElements : public CMFCShowElement {
+ public:
+  static constexpr int kSizes = 5;  // table sizes 2 to 6
+  static constexpr size_t kNameSize = 20;
+  ~CRoomShowElements() override { FreeResources(); }
+  void FreeResources() override;
+  // Drops its own registrations, then takes the other's registrations, values, arrays (the
+  // GDI handles shared, not duplicated) and names.
+  void CopyFrom(const CMFCShowElement& other) override;
+  virtual void OnRoomHook2(int, int) {}
+  virtual void OnRoomHook4(int, int, int, int) {}
+  virtual int OnRoomHook() { return 1; }
+  // Strings 1271 to 1275 into the five names (at most 19 characters each).
+  void LoadNames(HINSTANCE lib);
+  // Whether table size `size` (2 to 6) has a library; other sizes give FALSE.
+  BOOL HasLibraries(int size) const;
+
+  std::vector<HGDIOBJ> m_handles[kSizes];
+  std::vector<HINSTANCE> m_libraries[kSizes];
+  int32_t m_nStyles[kSizes] = {};
+  char m_szNames[kSizes][kNameSize] = {};
+  // Set when the handles came from another element by CopyFrom: that one deletes them.
+  bool m_bShared = false;
+};
+
 class CTreeShowElements : public CMFCShowElement {
  public:
+  ~CTreeShowElements() override { FreeResources(); }
   void Notify() override;
+  void FreeResources() override;
+  // Strings 1350 to 1352, 1353 (bitmap), 1354 (icon count), 1355 on (icon names).
+  void Load(HINSTANCE lib);
+
+  int32_t m_nValues[3] = {};
+  std::vector<HICON> m_icons;
+  HBITMAP m_bmp = nullptr;
 };
+
 class CSplitterShowElements : public CMFCShowElement {
  public:
+  ~CSplitterShowElements() override { FreeResources(); }
   void Notify() override;
+  void FreeResources() override;
+  // Strings 1332 to 1335 (values), 1330 and 1331 (bitmaps).
+  void Load(HINSTANCE lib);
+
+  HBITMAP m_bitmaps[2] = {};
   int16_t m_nValues[4] = {20, 20, 20, 20};
 };
+
+// The look of one button; never built in this table. Copies share the handles: the owner
+// frees them with FreeResources.
+class CButtonShowElements : public CMFCShowElement {
+ public:
+  void Notify() override;
+  void FreeResources() override;
+
+  int32_t m_nValues[2] = {};
+  HGDIOBJ m_handles[2] = {};
+  HGDIOBJ m_hBitmap = nullptr;
+};
+
+// The card area's pictures; never built in this table.
+class CPokeElements : public CMFCShowElement {
+ public:
+  ~CPokeElements() override { FreeResources(); }
+  void FreeResources() override;
+
+  std::vector<HGDIOBJ> m_first, m_second;
+};
+
+// The salon's look: held by the application, loaded and read by nothing here.
+class CSalonElements : public CMFCShowElement {
+ public:
+  ~CSalonElements() override { FreeResources(); }
+  void Notify() override;
+  void FreeResources() override;
+  void CopyFrom(const CMFCShowElement& other) override;
+
+  std::string m_strName;
+  int32_t m_nValue = 0;
+  std::vector<CButtonShowElements> m_buttons;
+  CPersonListShowElements m_personList;
+  CChatShowElements m_chat;
+};
+
+// A resource library by path; the library is freed with the holder.
+class CResourceLibrary {
+ public:
+  virtual ~CResourceLibrary();
+  // The character-set value of a GDI character-set name; 0 for any other name.
+  virtual int GetCharsetFromName(const char* name) const;
+  virtual void Init() = 0;
+
+  // Loads the library at `path`, freeing the one held before; FALSE when it cannot be loaded.
+  BOOL SetPath(const std::string& path);
+  // String `id` into buf (zeroed first, at most size - 1 bytes).
+  void LoadString(UINT id, char* buf, int size) const;
+  // String `id` read through a 256-byte buffer.
+  std::string LoadString(UINT id) const;
+  HINSTANCE Module() const { return m_hModule; }
+  const std::string& Path() const { return m_strPath; }
+
+ protected:
+  HINSTANCE m_hModule = nullptr;
+  std::string m_strPath;
+};
+
+// The same lookup as a free function.
+int GetCharsetFromName(const char* name);
 
 // The person-list element of the table: loads the person-list icon libraries.
 class CTable_PersonListShowElements : public CPersonListShowElements {

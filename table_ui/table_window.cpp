@@ -17,7 +17,13 @@ void DeleteBitmap(HBITMAP& b) {
 BOOL CSplitter_Wnd::OnEraseBkgnd(HDC dc) {
   RECT rc;
   GetClientRect(&rc);
-  if (m_hBrush) FillRect(dc, &rc, m_hBrush);
+  if (m_hBrush) {
+    FillRect(dc, &rc, m_hBrush);
+  } else {
+    HBRUSH red = CreateSolidBrush(0x0000FF);
+    FillRect(dc, &rc, red);
+    DeleteObject(red);
+  }
   return TRUE;
 }
 
@@ -113,6 +119,11 @@ LRESULT CPtbTableWnd3_Adv3::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     case table_wnd::WM_RELOAD_SKIN:
       return OnReloadSkin();
+    case WM_SETCURSOR:
+      return OnSetCursor();
+    case WM_MOVING:
+      OnMoving(reinterpret_cast<RECT*>(lParam));
+      return TRUE;
     default:
       return CWnd::WindowProc(msg, wParam, lParam);
   }
@@ -129,8 +140,6 @@ CPtbTableWnd3_Adv4::CPtbTableWnd3_Adv4() {
 
 CPtbTableWnd3_Adv4::~CPtbTableWnd3_Adv4() { DeleteBitmap(m_bmpDlgButton); }
 
-void CPtbTableWnd3_Adv4::OnTablePress(POINT) { m_bPressed = 1; }
-
 void CPtbTableWnd3_Adv4::DrawButtonCaptions(HDC dc) {
   HGDIOBJ old = SelectObject(dc, m_fontCaption);
   SetBkMode(dc, TRANSPARENT);
@@ -144,9 +153,6 @@ void CPtbTableWnd3_Adv4::DrawButtonCaptions(HDC dc) {
 
 LRESULT CPtbTableWnd3_Adv4::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
-    case WM_LBUTTONDOWN:
-      OnTablePress(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
-      return 0;
     case WM_COMMAND:
       switch (LOWORD(wParam)) {
         case table_wnd::kCmdExit: ExitTable(); return 0;

@@ -41,7 +41,8 @@ constexpr DWORD kControlStyle = 0x50000000;  // WS_CHILD | WS_VISIBLE
 constexpr int kFirstSkin = 101, kLastSkin = 153;  // numbers of the skin strings
 }  // namespace table_wnd
 
-// The feedback strip shown while a separator is dragged: painted with the separator brush.
+// The feedback strip shown while a separator is dragged: painted with the separator brush
+// (not owned), pure red while it has none.
 class CSplitter_Wnd : public CWnd {
  public:
   void SetBrush(HBRUSH brush) { m_hBrush = brush; }
@@ -94,6 +95,13 @@ class CPtbTableWnd3_Adv3 : public CWnd {
   void SetSkin(int id, int32_t value) {
     if (id >= table_wnd::kFirstSkin && id <= table_wnd::kLastSkin) m_nSkin[id - table_wnd::kFirstSkin] = value;
   }
+  // Cell of caption button `index` (0 minimise, 1 maximise or restore, 2 close).
+  void CaptionButtonRect(int index, RECT* out);
+  // Pane toggles (0 show board, 1 person list); the last shown pane stays shown.
+  void ExpandPane(int index);
+  void CollapsePane(int index);
+  // Places and shows the feedback strip for the separator being dragged.
+  void DrawDragFeedback();
   HBITMAP GetFrameBuffer() const { return m_bmpFrame; }
   SIZE GetFrameBufferSize() const { return m_sizeFrame; }
   HWND GetBrowserWindow() const { return m_wndBrowser ? m_wndBrowser->Window() : nullptr; }
@@ -128,6 +136,14 @@ class CPtbTableWnd3_Adv3 : public CWnd {
   LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
   BOOL PreCreateWindow(CREATESTRUCTA& cs) override;
   BOOL OnEraseBkgnd(HDC dc) override;
+  void OnLButtonUp(UINT flags, POINT point) override;
+  void OnMouseMove(UINT flags, POINT point) override;
+  LRESULT OnMouseLeave(WPARAM wParam, LPARAM lParam) override;
+  BOOL OnSetCursor();
+  void OnMoving(RECT* proposed);
+  // The drag bands from the pane rectangles, and the pane heights from the rectangles.
+  void RecalcDragBands();
+  void RecalcPaneHeights();
   // WM_USER+112: a new library, the frame's and the game's skin from it, layout, redraw.
   LRESULT OnReloadSkin();
 
@@ -156,7 +172,10 @@ class CPtbTableWnd3_Adv4 : public CPtbTableWnd3_Adv3 {
 
  protected:
   LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
-  // The press on the window's own surface; the caption interaction comes with the panes.
+  // The caption cells and commands first, then the press on the window's surface.
+  void OnLButtonDown(UINT flags, POINT point) override;
+  // A press on the window's surface: the start of a pane click, a separator drag or a move of
+  // the main window.
   virtual void OnTablePress(POINT point);
 };
 

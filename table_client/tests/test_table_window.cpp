@@ -223,3 +223,35 @@ TEST_F(TableFixture, TheSettingsCommandShowsOneSoundDialogOverTheTable) {
   EXPECT_EQ(visibleTops(), before + 1);  // the same dialog again
   EXPECT_TRUE(IsWindowVisible(dialog));
 }
+
+namespace {
+
+// The game's table under the mouse: the person list folds into its bar by its caption line
+// (its control hidden, the chat grown), a wider right column by the vertical band; the parts
+// follow and the table is drawn that way.
+TEST_F(TableFixture, CaptionLineAndVerticalBandRearrangeTheGamesPanes) {
+  Open(1024, 768);
+  CTableWnd& w = *table;
+  HWND list = w.GameManager().m_pPersonList ? w.GameManager().m_pPersonList->GetControlWindow() : nullptr;
+  const int x = (w.m_Rect_PersonList.left + w.m_Rect_PersonList.right) / 2;
+  const int chatBottom = w.m_Rect_Chat.bottom;
+
+  const int band = w.m_Rect_VSplit.left + 2, y = (w.m_Rect_VSplit.top + w.m_Rect_VSplit.bottom) / 2;
+  wt::InjectMouse(w.m_hWnd, WM_LBUTTONDOWN, band, y);
+  wt::InjectMouse(w.m_hWnd, WM_MOUSEMOVE, band - 30, y);
+  wt::InjectMouse(w.m_hWnd, WM_MOUSEMOVE, band - 60, y);
+  wt::InjectMouse(w.m_hWnd, WM_LBUTTONUP, band - 60, y);
+  EXPECT_EQ(w.m_nRightWidth, 240 + 60);
+  EXPECT_EQ(w.m_Rect_Game.right, band - 2 - 60);
+
+  wt::Click(w.m_hWnd, x, w.m_Rect_PersonList.top + 3);
+  EXPECT_EQ(w.m_bPaneShown[1], 0);
+  EXPECT_EQ(w.m_Rect_Chat.top, w.m_Rect_PersonList.top + w.m_nBarHeight);
+  EXPECT_EQ(w.m_Rect_Chat.bottom, chatBottom);
+  if (list) {
+    EXPECT_FALSE(IsWindowVisible(list));
+  }
+  Snapshot("table_panes_game_1024");
+}
+
+}  // namespace
