@@ -6,8 +6,6 @@
 // system's virtual clock (end-to-end tests: timers fall due as soon as the table is idle).
 // The display library (and SDL2 with everything it brings) is loaded when the table is first
 // shown, so that a start by the lobby answers quickly.
-#include <dlfcn.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -15,28 +13,14 @@
 
 #include "platform/base/base.h"
 #include "platform/base/path.h"
-#include "platform/display/display.h"
+#include "platform/display/display_loader.h"
 #include "platform/win/afx.h"
 #include "platform/win/testing.h"
 #include "table_client/salon_app.h"
 
 namespace {
 
-// The display library's entry points, loaded once; null when it cannot be loaded (the table
-// then runs headless and says why).
-const platform::display::DisplayEntryPoints* Display() {
-  static const platform::display::DisplayEntryPoints* const entries = [] {
-    using Get = const platform::display::DisplayEntryPoints* (*)();
-    // By its full path beside the program: a bare name would be looked up on behalf of
-    // whoever intercepts dlopen (a sanitizer's runtime), not of this program.
-    const std::string file = platform::ToLinuxPath(CSalonApp::ProgramFolder()) + "/libplatform_display.so";
-    void* lib = dlopen(file.c_str(), RTLD_NOW | RTLD_GLOBAL);
-    Get get = lib ? reinterpret_cast<Get>(dlsym(lib, "TorvaneDisplayEntryPoints")) : nullptr;
-    if (!get) std::fprintf(stderr, "Torvane: no display library (%s); the table runs headless\n", dlerror());
-    return get ? get() : nullptr;
-  }();
-  return entries;
-}
+const platform::display::DisplayEntryPoints* Display() { return platform::display::LoadDisplay(); }
 
 constexpr UINT_PTR kSnapshotTimer = 0x7A11;
 constexpr UINT kSnapshotMs = 5000;
