@@ -607,6 +607,27 @@ bool LinkGame::OnCommand(const std::vector<std::string>& w, std::string& error) 
     else m_options.paceMs = static_cast<int>(v);
     return true;
   }
+  if (verb == "pair") {
+    // One pair that links on the seat's board as the server holds it now, in cells
+    // (row * cols + col), for a driver that plays the seat with the mouse.
+    if (w.size() != 2 || !number(w[1], v) || v < 0 || v >= kSeats) {
+      error = "pair <seat>";
+      return true;
+    }
+    const LinkBoard* board = Board(static_cast<int>(v));
+    if (board == nullptr) {
+      error = "seat " + w[1] + " plays no hand";
+      return true;
+    }
+    std::string line = "pair " + std::to_string(v) + " " + std::to_string(board->Rows()) + " " +
+                       std::to_string(board->Cols()) + " " + std::to_string(board->LeftNum());
+    LinkPathList pairs;
+    board->MatchNum(pairs);
+    if (pairs.empty()) line += " none";
+    else line += " " + std::to_string(board->IndexOf(pairs[0].first)) + " " + std::to_string(board->IndexOf(pairs[0].second));
+    m_server.Log(line);
+    return true;
+  }
   if (verb == "referee-enter") {
     long long kind = 2;
     if (w.size() < 3 || w.size() > 4 || !number(w[1], v) || (w.size() == 4 && !number(w[3], kind))) {

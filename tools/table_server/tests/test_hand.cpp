@@ -2,6 +2,7 @@
 // computer players, computers alone under a watcher, and the version check.
 #include "tools/table_server/tests/hand_fixture.h"
 
+#include <cstdio>
 #include <map>
 
 using namespace hand_test;
@@ -187,6 +188,71 @@ TEST_F(HandFixture, EndHandLineRanksTheSeatsAsTheyStand) {
   EXPECT_EQ(r.left[1], 96);
   EXPECT_EQ(r.hand_score[0], 10);
   EXPECT_EQ(r.hand_score[1], -10);
+}
+
+// The pair line tells a driver one pair that links on a seat's board as the server holds it,
+// in cells; playing by its answers alone empties the board.
+TEST_F(HandFixture, PairLineNamesAPairThatLinksOnTheSeatsBoard) {
+  Start({Computer(2002, 1)});
+  Player me;
+  me.table = Join(1001, 0);
+  EXPECT_EQ(server->Command("pair 0"), "seat 0 plays no hand");
+  Ready(*me.table, 0);
+  SeenFrame f;
+  ASSERT_TRUE(me.table->ReadCode(606, f));
+  ChooseMap(*me.table, 0, 0);
+  ASSERT_TRUE(me.table->ReadCode(608, f));
+  me.Load(f);
+  for (const char* bad : {"pair", "pair 6", "pair -1", "pair x", "pair 0 1"})
+    EXPECT_EQ(server->Command(bad), "pair <seat>") << bad;
+  EXPECT_EQ(server->Command("pair 3"), "seat 3 plays no hand");
+
+  int32_t moveNo = 0;
+  for (int turn = 0; turn < 200 && game->GetPhase() == LinkGame::Phase::Playing; ++turn) {
+    log.clear();
+    ASSERT_EQ(server->Command("pair 0"), "");
+    ASSERT_EQ(log.size(), 1u);
+    int seat = -1, rows = 0, cols = 0, left = 0;
+    char rest[32] = {};
+    ASSERT_EQ(std::sscanf(log[0].c_str(), "pair %d %d %d %d %31[^\n]", &seat, &rows, &cols, &left, rest), 5) << log[0];
+    EXPECT_EQ(seat, 0);
+    EXPECT_EQ(rows, 8);
+    EXPECT_EQ(cols, 12);
+    EXPECT_EQ(left, me.board.LeftNum());
+    int a = -1, b = -1;
+    if (std::string(rest) == "none") {
+      CLinkMessage_ArrangeRequest ask;
+      ask.seat = 0;
+      me.table->SendRecord(ask);
+      ASSERT_TRUE(ReadGame(*me.table, 622, f));
+      CLinkMessage_Arranged arranged;
+      ASSERT_TRUE(arranged.NetToHost(f.body.data(), f.body.size()));
+      std::vector<NodeEntry> cells;
+      arranged.GetCells(cells);
+      me.board.Arrange(arranged.count, cells.data());
+      continue;
+    }
+    ASSERT_EQ(std::sscanf(rest, "%d %d", &a, &b), 2) << log[0];
+    CNode* p = me.board.Node(a);
+    CNode* q = me.board.Node(b);
+    ASSERT_TRUE(p && q && p != q);
+    LinkPath path;
+    ASSERT_TRUE(me.board.Link(p, q, path)) << log[0];
+    const NodeEntry ea{static_cast<int16_t>(a), p->type}, eb{static_cast<int16_t>(b), q->type};
+    me.board.ClearPair(&ea, &eb);
+    CLinkMessage_Pair m;
+    m.seat = 0;
+    m.first = PackNode(ea);
+    m.second = PackNode(eb);
+    m.move_no = ++moveNo;
+    m.left_num = static_cast<int16_t>(me.board.LeftNum() + 2);
+    me.table->SendRecord(m);
+    ASSERT_TRUE(ReadGame(*me.table, 612, f));
+  }
+  EXPECT_EQ(me.board.LeftNum(), 0);
+  ASSERT_TRUE(ReadGame(*me.table, 640, f));
+  EXPECT_EQ(server->Command("pair 0"), "seat 0 plays no hand");
+  EXPECT_EQ(Count("violation"), 0);
 }
 
 // The maps of the map dialog's list: the same indexes here, entries that cannot be a layout
