@@ -9,7 +9,10 @@
 #
 # With a display the table window appears maximised; close it (or type "stop") to end. Without
 # one the table runs headless for TORVANE_RUN_SECONDS (20 by default) and writes a picture of
-# the whole table window, build/game/snapshots/table.png, every five seconds.
+# the whole table window, build/game/snapshots/table.png, every five seconds; then, where
+# xvfb-run and xdotool are installed, one hand is played by mouse clicks in an Xvfb display
+# (tools/play_hand.sh, the driver of the display test) and its pictures are written to
+# build/game/snapshots/hand_before.png, hand_during.png and hand_after.png.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/tools/setup.sh"
@@ -69,3 +72,21 @@ fi
 lobby_pid=""
 echo "run.sh: the table went; what the server saw:"
 grep -E "^(open|recv|sent|closed)" "$work/server.out" | head -n 20 || true
+
+if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+  for tool in xvfb-run Xvfb xdotool xauth; do
+    if ! command -v "$tool" >/dev/null; then
+      echo "run.sh: $tool is not installed: no hand is played in a display"
+      exit 0
+    fi
+  done
+  # The hand has a server and a lobby of its own.
+  kill "$server_pid" 2>/dev/null || true
+  wait "$server_pid" 2>/dev/null || true
+  server_pid=""
+  mkdir -p "$work/hand"
+  echo "run.sh: one hand in an Xvfb display"
+  xvfb-run -a -s "-screen 0 1024x768x24 -fbdir $work/hand" \
+    bash "$root/tools/play_hand.sh" "$game" "$root/build/tests/screen_tool" "$work/hand/Xvfb_screen0" \
+    "$game/snapshots" "$work/hand/files"
+fi
