@@ -78,6 +78,7 @@ png() { "$tool" png "$work/$1.xwd" "$shots/$2.png" || fail "cannot write $shots/
 png_size() { od -An -j16 -N8 -tu1 "$1" | awk '{ print $1 * 16777216 + $2 * 65536 + $3 * 256 + $4, $5 * 16777216 + $6 * 65536 + $7 * 256 + $8 }'; }
 read -r pic_w pic_h < <(png_size "$game/image/picboard.png")
 read -r strip_w strip_h < <(png_size "$game/image/button_gray.png")
+[ "$(xdotool getdisplaygeometry 2>/dev/null)" = "1024 768" ] || fail "the screen is not 1024 x 768"
 host_x=11 host_y=36 host_w=772 host_h=716
 side=480 border=5 small=100
 tile_w=$((host_w / 5))
@@ -102,9 +103,10 @@ poll 100 grep -q '^listening ' "$work/server.out" || fail "the table server did 
 port=$(sed -n 's/^listening \([0-9]*\)$/\1/p' "$work/server.out" | head -n 1)
 awk -v port="$port" '/^\[/ { section = $0 } section == "[server]" && /^port=/ { $0 = "port=" port } { print }' \
   "$game/table.ini" >"$work/table.ini"
-my_seat=$(awk '/^\[/ { p = ($0 ~ /^\[person/) } p && /^computer=1/ { c = 1 } p && /^seatno=/ { s = substr($0, 8) }
-               /^$/ { if (s != "" && !c && first == "") first = s; s = ""; c = 0 } END { if (s != "" && !c && first == "") first = s; print first }' \
-  "$game/table.ini")
+# The person's seat: the first [person<n>] section of the table without computer=1.
+my_seat=$(awk 'function done() { if (p && s != "" && !c && first == "") first = s; s = ""; c = 0 }
+               /^\[/ { done(); p = ($0 ~ /^\[person/) } p && /^computer=1/ { c = 1 } p && /^seatno=/ { s = substr($0, 8) }
+               END { done(); print first }' "$game/table.ini")
 [ -n "$my_seat" ] || fail "the table description seats no person"
 
 "$game/lobby" --table "$work/table.ini" --wait <"$work/lobby.in" >"$work/lobby.out" 2>"$work/lobby.err" &
@@ -196,8 +198,20 @@ cell_w=$(((side - 2 * border) / cols))
 cell_h=$(((side - 2 * border) / rows))
 at() { echo "$((board_x + border + cell_w * ($1 % cols) + cell_w / 2)) $((board_y + border + cell_h * ($1 / cols) + cell_h / 2))"; }
 say "the own board: $rows x $cols cells, $left0 tiles"
+# The computers must not win: once the person's time for a pair is known (a slow machine or a
+# sanitizer build plays slower), their pace is set to at least three times it.
+now_ms() { echo $(($(date +%s%N) / 1000000)); }
+started=$(now_ms)
 moves=0 arranges=0 during=""
 while :; do
+  if [ "$moves" = 3 ]; then
+    per_pair=$((($(now_ms) - started) / 3))
+    if [ $((per_pair * 3)) -gt "$pace" ]; then
+      pace=$((per_pair * 3))
+      echo "pace $pace" >&3
+      say "a pair takes the person $per_pair ms: the computers' pace is now $pace ms"
+    fi
+  fi
   if more_than "^sent $conn code=640 " 0; then break; fi
   line=$(ask_pair "$my_seat") || fail "the server did not answer the pair line"
   [ "${line%% *}" = pair ] || break  # the hand is over
@@ -272,7 +286,6 @@ ranked() {
 [ "$(rows_in during)" = 0 ] || fail "ranking rows were shown during the hand"
 poll 100 ranked || fail "the ranking shows $(rows_in after) rows for $players players"
 say "the ranking shows $(rows_in after) rows"
-png before hand_before
 png during hand_during
 png after hand_after
 say "hand_before.png, hand_during.png and hand_after.png are in $shots"
