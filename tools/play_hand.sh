@@ -46,6 +46,7 @@ cleanup() {
 }
 trap '' PIPE
 trap cleanup EXIT
+trap 'exit 1' INT TERM HUP
 say() { echo "play_hand: $*"; }
 fail() {
   echo "play_hand: FAILED: $*"
