@@ -14,7 +14,8 @@
 # and hand_after.png (the ranking) into the snapshot folder. Checks on the way that the
 # computers' moves came (612 of their seats) and changed their boards on the screen, and that
 # the ranking list shows a row for every player; exit 0 when the hand was played, 1 with a
-# reason when not. PLAY_HAND_PACE sets the computers' time per pair (3000 ms).
+# reason when not. PLAY_HAND_PACE sets the computers' time per pair (3000 ms; raised to three
+# times the person's own when the machine plays slower, so that the person wins).
 set -uo pipefail
 game=$(cd "${1:?game folder}" && pwd)
 tool=${2:?screen_tool}
