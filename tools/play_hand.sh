@@ -12,9 +12,10 @@
 # xdotool, and the controls registered in the registry TORVANE_REGISTRY names. Writes
 # hand_before.png (the table before the start), hand_during.png (half of the own board gone)
 # and hand_after.png (the ranking) into the snapshot folder. Checks on the way that the
-# computers' moves came (612 of their seats) and changed their boards on the screen, and that
-# the ranking list shows a row for every player; exit 0 when the hand was played, 1 with a
-# reason when not. PLAY_HAND_PACE sets the computers' time per pair (3000 ms; raised to three
+# computers' moves came (612 of their seats) and changed their boards on the screen (they rest
+# after the middle picture, so that their tiles left at the end are known), and that the
+# ranking list shows a row for every player with the names in rank order; exit 0 when the hand
+# was played, 1 with a reason when not. PLAY_HAND_PACE sets the computers' time per pair (3000 ms; raised to three
 # times the person's own when the machine plays slower, so that the person wins).
 set -uo pipefail
 game=$(cd "${1:?game folder}" && pwd)
@@ -185,6 +186,7 @@ for s in 0 1 2 3 4 5; do
 done
 [ "${#computers[@]}" -gt 0 ] || fail "no computer seat plays the hand"
 
+declare -A final_left
 computers_moved() {
   local s l
   for s in "${computers[@]}"; do
@@ -229,7 +231,18 @@ while :; do
     if computers_moved; then
       shot during
       during=1
+      # From here on the computers rest, so that the tiles they have left when the hand ends
+      # are known (a move already due still comes, within a pace and a quarter).
+      echo "pace 3600000" >&3
+      rest_from=$(now_ms)
     fi
+  fi
+  if [ -n "$during" ] && [ "$left" = 2 ]; then
+    while [ $(($(now_ms) - rest_from)) -lt $((pace * 5 / 4 + 200)) ]; do sleep 0.1; done
+    for s in "${computers[@]}"; do
+      final_left[$s]=$(left_of "$s")
+      [ -n "${final_left[$s]}" ] || fail "no tiles left known for seat $s"
+    done
   fi
   if [ "$first" = none ]; then
     # No pair links: the fourth button re-arranges the tiles left.
@@ -288,6 +301,38 @@ ranked() {
 [ "$(rows_in during)" = 0 ] || fail "ranking rows were shown during the hand"
 poll 100 ranked || fail "the ranking shows $(rows_in after) rows for $players players"
 say "the ranking shows $(rows_in after) rows"
+
+# The ranking's order: the person (no tiles left) first, then the seats by tiles left, ties in
+# seat order. Each row's name (its second column) is found, drawn in the same font, in the
+# person list of the right-hand column, whose rows (20 high) list the persons in the table
+# description's order.
+ranking_w=400
+ranking_h=$((32 * (players + 1)))
+ranking_x=$((host_x + (host_w - ranking_w) / 2))
+ranking_y=$((board_y + side - ranking_h - 50))
+for s in "${computers[@]}"; do
+  [ -n "${final_left[$s]:-}" ] || fail "the tiles seat $s had left at the end are not known"
+done
+expected="$my_seat $(for s in "${computers[@]}"; do echo "${final_left[$s]} $s"; done | sort -n -k1,1 -k2,2 | awk '{ printf "%s%s", sep, $2; sep = " " }')"
+listed=$(awk '/^\[person/ { p = 1; next } /^\[/ { p = 0 } p && /^seatno=/ { printf "%s ", substr($0, 8) }' "$game/table.ini")
+index_of() { echo "$listed" | tr ' ' '\n' | grep -n -x "$1" | cut -d: -f1; }
+first_y=""
+first_index=""
+k=0
+for seat in $expected; do
+  k=$((k + 1))
+  found=$("$tool" find "$work/after.xwd" $((ranking_x + 52)) $((ranking_y + 32 * k)) 96 31 790 "$host_y" 233 $((768 - host_y))) ||
+    fail "cannot read the ranking's row $k"
+  [ "$found" != none ] || fail "the name in the ranking's row $k is not in the person list"
+  y=${found#* }
+  i=$(index_of "$seat")
+  if [ -z "$first_y" ]; then
+    first_y=$y first_index=$i
+  elif [ "$y" -ne $((first_y + 20 * (i - first_index))) ]; then
+    fail "the ranking's row $k does not name seat $seat (expected the seats in the order $expected)"
+  fi
+done
+say "the ranking names the seats in the order $expected"
 png during hand_during
 png after hand_after
 say "hand_before.png, hand_during.png and hand_after.png are in $shots"

@@ -7,7 +7,14 @@
 //                                                           area are at least half of colour
 //                                                           rrggbb (each channel within 4): the
 //                                                           rows of a list on that background
+//   screen_tool find <screen.xwd> <x> <y> <w> <h> <x2> <y2> <w2> <h2>
+//                                                           prints "x y", the top-most place in
+//                                                           the second area where the dark text
+//                                                           of the first (its ink, cut to its
+//                                                           bounds) stands, or "none": the same
+//                                                           text drawn elsewhere
 // Exit 0 with the answer on stdout; 2 when a picture cannot be read or the area lies outside.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -25,6 +32,10 @@ bool Near(uint32_t a, uint32_t b, int limit) {
     if (std::abs(Channel(a, s) - Channel(b, s)) > limit) return false;
   return true;
 }
+
+// Dark text on a light background (thin glyphs are smoothed into greys): a pixel clearly
+// darker than the light backgrounds of the lists.
+bool Ink(uint32_t c) { return Channel(c, 16) * 299 + Channel(c, 8) * 587 + Channel(c, 0) * 114 < 215000; }
 
 bool Area(const Picture& p, char** argv, int& x, int& y, int& w, int& h) {
   x = std::atoi(argv[0]), y = std::atoi(argv[1]), w = std::atoi(argv[2]), h = std::atoi(argv[3]);
@@ -93,6 +104,39 @@ int main(int argc, char** argv) {
       inBand = row;
     }
     std::printf("%d\n", bands);
+    return 0;
+  }
+  if (verb == "find" && argc == 11) {
+    int x2 = 0, y2 = 0, w2 = 0, h2 = 0;
+    if (!Area(a, argv + 3, x, y, w, h) || !Area(a, argv + 7, x2, y2, w2, h2)) return Usage();
+    auto ink = [&](int i, int j) { return Ink(a.px[size_t(j) * size_t(a.w) + size_t(i)]); };
+    // The text's bounds in the first area.
+    int left = x + w, right = x - 1, top = y + h, bottom = y - 1, inked = 0;
+    for (int j = y; j < y + h; ++j)
+      for (int i = x; i < x + w; ++i)
+        if (ink(i, j)) {
+          left = std::min(left, i), right = std::max(right, i), top = std::min(top, j), bottom = std::max(bottom, j);
+          ++inked;
+        }
+    if (inked == 0) {
+      std::printf("none\n");
+      return 0;
+    }
+    const int pw = right - left + 1, ph = bottom - top + 1;
+    // The top-most place in the second area (then the left-most); a few pixels at the text's
+    // edges may differ where the glyphs are smoothed over another background.
+    const int allowed = std::max(2, inked / 20);
+    for (int v = y2; v + ph <= y2 + h2; ++v)
+      for (int u = x2; u + pw <= x2 + w2; ++u) {
+        int miss = 0;
+        for (int j = 0; j < ph && miss <= allowed; ++j)
+          for (int i = 0; i < pw && miss <= allowed; ++i) miss += ink(left + i, top + j) != ink(u + i, v + j);
+        if (miss <= allowed) {
+          std::printf("%d %d\n", u, v);
+          return 0;
+        }
+      }
+    std::printf("none\n");
     return 0;
   }
   return Usage();
