@@ -1,7 +1,7 @@
-// compare_screen <display framebuffer .xwd> <snapshot .png> [x y w h]
+// compare_screen <display framebuffer .xwd> <snapshot .png>
 // Compares the layout of a real display's picture with the headless snapshot of the table
-// window: both are cut into 16 x 16 blocks over the area (default: the snapshot's size at the
-// display's origin) and a block matches when its mean colour differs by at most 40 per
+// window: both are cut into 16 x 16 blocks over the snapshot's size at the display's origin,
+// and a block matches when its mean colour differs by at most 40 per
 // channel. Prints the share of matching blocks; exit 0 when at least 85 % match.
 #include <algorithm>
 #include <cstdio>
