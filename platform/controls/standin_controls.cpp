@@ -629,7 +629,9 @@ class CohortPane final : public ControlObject<ICohortPane>, public ControlWindow
         const uint8_t* p = PersonAt(PointOf(lParam));
         const bool same = p && p == pressed_;
         pressed_ = nullptr;
-        if (same) RaiseEvent(this, events_, cohort_event::kRightClick, {platform::com::VarPtr(p)});
+        if (!same) return true;
+        UpdateWindow(m_hWnd);  // the selection shows before the person's menu opens
+        RaiseEvent(this, events_, cohort_event::kRightClick, {platform::com::VarPtr(p)});
         return true;
       }
       case WM_LBUTTONDBLCLK:
