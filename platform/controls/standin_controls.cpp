@@ -651,7 +651,7 @@ class CohortPane final : public ControlObject<ICohortPane>, public ControlWindow
     }
   }
   // The two image lists of 16 x 16 icons: the persons' pictures (by their picture number) and
-  // the status icons (status 1 first).
+  // the status icons (waiting, ready, playing, watching, away).
   HRESULT Op7(intptr_t persons, intptr_t statuses) override {
     personIcons_ = reinterpret_cast<HIMAGELIST>(persons);
     statusIcons_ = reinterpret_cast<HIMAGELIST>(statuses);
@@ -748,11 +748,13 @@ class CohortPane final : public ControlObject<ICohortPane>, public ControlWindow
     Fill(dc, RECT{x + 3, y + 3, x + 13, y + 13},
          member == 1 ? RGB(228, 176, 40) : (sex == 1 ? RGB(220, 90, 110) : RGB(70, 130, 200)));
   }
-  // The status icon (status at byte 152: 1 is the first icon).
+  // The status icon by the kind of the status (at byte 152): waiting (1 无, 2 等待), ready (3
+  // 同意游戏), playing (4), watching (5), away (6 忙碌 to 11 离开); none for other values.
   HICON StatusIcon(const uint8_t* p) const {
     const int16_t status = Int16At(p, 152);
-    if (status < 1 || status > ImageList_GetImageCount(statusIcons_)) return nullptr;
-    return ImageList_GetIcon(statusIcons_, status - 1, 0);
+    if (status < 1 || status > 11) return nullptr;
+    const int kind = status <= 2 ? 0 : status <= 5 ? status - 2 : 4;
+    return kind < ImageList_GetImageCount(statusIcons_) ? ImageList_GetIcon(statusIcons_, kind, 0) : nullptr;
   }
   const uint8_t* PersonAt(POINT p) const {
     RECT client{};

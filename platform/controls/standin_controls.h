@@ -27,8 +27,9 @@
 // released on the same row) raises event 1, a double click event 4, each with the person's
 // record address as it was given (slot 8). A person removed (slot 23) is gone from the list at
 // once, so no later event names it. Events go to kDiidCohortPaneEvents. Slot 7's first image
-// list gives the persons' pictures (by picture number), the second the status icons (status 1
-// first); a person without a picture gets a badge.
+// list gives the persons' pictures (by picture number), the second the status icons by kind
+// (waiting: status 1, 2; ready: 3; playing: 4; watching: 5; away: 6 to 11); a person without a
+// picture gets a badge.
 //
 // Window text (WM_GETTEXT / WM_GETTEXTLENGTH, GetWindowTextA) — a stable contract:
 // - the chat: its lines, oldest first, one per line, "\n" separated, cp936, no trailing "\n"

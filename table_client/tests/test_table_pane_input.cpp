@@ -13,6 +13,7 @@
 #include "platform/win/common_dialogs.h"
 #include "platform/win/menu.h"
 #include "table_client/tests/table_fixture.h"
+#include "table_ui/show_elements.h"
 
 using namespace table_test;
 
@@ -156,6 +157,18 @@ TEST_F(TablePanes, AnActionsLineClickedPlaysItAgainAndAForeignItemIsIgnored) {
 
 TEST_F(TablePanes, ARightClickOnARowOpensTheInformationMenuAndADoubleClickSetsTheTarget) {
   OpenTable();
+  // A few lines in the chat, as a table shows them.
+  const struct {
+    const char* text;
+    uint32_t colour;
+  } lines[] = {{"电脑二(电脑二)说：大家好，开始吧", 0x000000}, {"看客(看客[旁观<玩家一>])说：加油!", 0x808000},
+               {"电脑三(电脑三)说：这局我先来，谁也别想赢我，哈哈哈哈", 0x000000}, {"系统：看客进入了房间", 0x0000C0}};
+  for (const auto& l : lines) {
+    ChatTextStyle style;
+    style.colour = l.colour;
+    chat_->ShowInstantMessage(style, l.text);
+  }
+  wt::PumpMessages();
   // The table with the menu open, as the user sees it.
   platform::gfx::ImageBuffer shot;
   wt::TrackedMenu menu;
@@ -213,6 +226,31 @@ TEST_F(TablePanes, APersonWhoLeftRaisesNothing) {
   // The rows still there still answer.
   RightClickRow(2);
   EXPECT_EQ(wt::TakeTrackedMenuCount(), 1);
+}
+
+// The game folder's picture library holds everything the caption and person-list elements
+// read, with real pictures: the caption's five icons and two bitmaps, the list's values and
+// background, the five status icons, the room-library prefix.
+TEST(PictureLibrary, HoldsTheCaptionAndPersonListPieces) {
+  wt::ResetWindowSystem();
+  HINSTANCE lib = LoadLibraryExA((GameFolderWin() + "\\imgpack11.dll").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  ASSERT_NE(lib, nullptr);
+  {
+    CTableShowElements e;
+    e.LoadSkin(lib);
+    CCaptionShowElements* caption = e.GetCaptionElements();
+    for (HICON icon : caption->m_icons) EXPECT_NE(icon, nullptr);
+    EXPECT_NE(caption->m_bmpMenuBack, nullptr);
+    EXPECT_NE(caption->m_bmpDialogBack, nullptr);
+    CTable_PersonListShowElements* list = e.GetPersonListElements();
+    EXPECT_EQ(list->m_nValues[0], 20);
+    EXPECT_EQ(list->m_nColors[3], 16777215);
+    EXPECT_NE(list->m_bmpBack, nullptr);
+    ASSERT_EQ(list->SkinIcons().size(), 5u);
+    for (HICON icon : list->SkinIcons()) EXPECT_NE(icon, nullptr);
+    EXPECT_STREQ(list->Prefix(), "room");
+  }
+  FreeLibrary(lib);
 }
 
 }  // namespace
