@@ -193,6 +193,11 @@ BOOL TrackPopupMenu(HMENU h, UINT flags, int x, int y, int, HWND owner, const RE
   }
   t.width = width + 6;  // a 3-pixel frame
   t.height = height + 6;
+  // Like the system's, a menu that would leave the screen opens to the left of or above the
+  // point instead.
+  const int screenW = GetSystemMetrics(SM_CXSCREEN), screenH = GetSystemMetrics(SM_CYSCREEN);
+  if (t.at.x + t.width > screenW) t.at.x = std::max(0, t.at.x - t.width);
+  if (t.at.y + t.height > screenH) t.at.y = std::max(0, t.at.y - t.height);
   HDC dc = CreateCompatibleDC(nullptr);
   HBITMAP bmp = CreateCompatibleBitmap(nullptr, t.width, t.height);
   HGDIOBJ oldBmp = SelectObject(dc, bmp);

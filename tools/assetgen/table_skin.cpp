@@ -248,6 +248,37 @@ bool writePictureLibraryPieces(const std::string& folder) {
     p.fill([](float x, float y) { return sdf::roundBox(x, y, 8, 13, 5.5f, 3.5f, 3); }, solid(tints[i]));
     ok = writeBmp((dir / ("person" + std::to_string(i) + ".bmp")).string(), p) && ok;
   }
+  // The person list's status icons (black is transparent): waiting (an amber clock), ready (a
+  // green check), playing (a blue tile), watching (a teal eye), away (a grey moon).
+  auto disc = [](float x, float y) { return sdf::circle(x, y, 8, 8, 6.5f); };
+  auto ring = [&](Canvas& c, Color body) {
+    c.fill(disc, solid(darken(body, 0.3f)));
+    c.fill([&](float x, float y) { return disc(x, y) + 1.0f; }, vertical(lighten(body, 0.25f), body, 16));
+  };
+  const Color white = rgb(255, 255, 255);
+  Canvas waiting(16, 16);
+  ring(waiting, rgb(222, 160, 40));
+  waiting.fill([](float x, float y) { return sdf::segment(x, y, 8, 8, 8, 4, 0.8f); }, solid(white));
+  waiting.fill([](float x, float y) { return sdf::segment(x, y, 8, 8, 11, 9.5f, 0.8f); }, solid(white));
+  Canvas ready(16, 16);
+  ring(ready, rgb(60, 164, 80));
+  ready.fill([](float x, float y) {
+    return sdf::unite(sdf::segment(x, y, 4.8f, 8.2f, 7.2f, 10.6f, 0.9f), sdf::segment(x, y, 7.2f, 10.6f, 11.4f, 5.4f, 0.9f));
+  }, solid(white));
+  Canvas playing(16, 16);
+  ring(playing, rgb(52, 120, 196));
+  playing.fill([](float x, float y) { return sdf::roundBox(x, y, 8, 8, 2.8f, 3.4f, 1); }, solid(white));
+  playing.fill([](float x, float y) { return sdf::circle(x, y, 8, 8, 1.2f); }, solid(rgb(52, 120, 196)));
+  Canvas watching(16, 16);
+  ring(watching, rgb(40, 140, 150));
+  watching.fill([](float x, float y) { return sdf::roundBox(x, y, 8, 8, 4.6f, 2.4f, 2.4f); }, solid(white));
+  watching.fill([](float x, float y) { return sdf::circle(x, y, 8, 8, 1.6f); }, solid(rgb(20, 70, 80)));
+  Canvas away(16, 16);
+  ring(away, rgb(140, 146, 156));
+  away.fill([](float x, float y) { return sdf::subtract(sdf::circle(x, y, 7.5f, 8, 4), sdf::circle(x, y, 9.5f, 6.5f, 3.4f)); },
+            solid(rgb(250, 236, 170)));
+  const Canvas* statuses[] = {&waiting, &ready, &playing, &watching, &away};
+  for (int i = 0; i < 5; ++i) ok = writeBmp((dir / ("status" + std::to_string(i) + ".bmp")).string(), *statuses[i]) && ok;
   return ok;
 }
 

@@ -110,8 +110,24 @@ TEST_F(Panes, TheChatShowsItsLinesNewestAtTheBottom) {
   std::strcpy(text, "changed");  // the line was copied during the call
   Repaint(hwnd);
   EXPECT_GT(Drawn(hwnd, RECT{0, 140, 280, 170}), empty + 10);
-  EXPECT_EQ(Drawn(hwnd, RECT{0, 0, 280, 100}), 0);
+  EXPECT_EQ(Drawn(hwnd, RECT{0, 0, 260, 100}), 0);  // the scroll bar is beside the lines
   Snapshot(hwnd, "chat_pane.png");
+}
+
+// The input line with the focus: the target before the typed text, the caret after it.
+TEST_F(Panes, TheChatsInputLineShowsItsTargetTypedTextAndCaret) {
+  HWND hwnd = Create(kClsidParley, 280, 120);
+  ComPtr<IParley> chat = control_->Query<IParley>();
+  ASSERT_TRUE(chat);
+  const RECT input{4, 94, 228, 116};
+  Repaint(hwnd);
+  const int empty = Drawn(hwnd, input);
+  ASSERT_EQ(chat->Op22(reinterpret_cast<intptr_t>("小猫")), S_OK);
+  platform::win::testing::Click(hwnd, 100, 105);
+  for (unsigned char c : std::string("你好 hello")) PostMessageA(hwnd, WM_CHAR, c, 0);
+  Repaint(hwnd);
+  EXPECT_GT(Drawn(hwnd, input), empty + 40);
+  Snapshot(hwnd, "chat_input.png");
 }
 
 TEST_F(Panes, ThePersonListDrawsAHeaderAndOneRowPerPerson) {
