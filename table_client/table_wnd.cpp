@@ -118,6 +118,7 @@ void CTableWnd::OnCreateParts() {
     list->m_hCaptionBitmap = theApp.GetCaptionElements()->m_bmpMenuBack;
   }
   if (all) m_GameManager.InitParts();
+  AdvisePanes();
   SetTimer(kAdvertTimer, kAdvertTimerMs);
   CLinkSalonImp* t = m_GameManager.m_pTable;
   if (table && t) t->SetSoundOn(t->m_bSoundOn);
@@ -144,6 +145,20 @@ void CTableWnd::AdviseSocket() {
     }
     return S_OK;
   });
+}
+
+// The person list's and the chat's events come to this window's sinks.
+void CTableWnd::AdvisePanes() {
+  if (CTablePersonListImp* list = m_GameManager.m_pPersonList; list && list->m_wndPersonList)
+    list->m_wndPersonList->Advise(ptb_controls::kDiidCohortPaneEvents, [this](DISPID id, const DISPPARAMS* p) -> HRESULT {
+      OnPersonListEvent(id, p);
+      return S_OK;
+    });
+  if (CGameChatImp* chat = m_GameManager.m_pChat; chat && chat->m_wndChat && !Review())
+    chat->m_wndChat->Advise(ptb_controls::kDiidParleyEvents, [this](DISPID id, const DISPPARAMS* p) -> HRESULT {
+      OnChatEvent(id, p);
+      return S_OK;
+    });
 }
 
 void CTableWnd::ShowPaneWindows(bool refresh) {
@@ -376,6 +391,17 @@ void CTableWnd::OnChatEvent(DISPID id, const DISPPARAMS* p) {
       if (a && c) chat->SendCommandByKey(*reinterpret_cast<const ChatTextStyle*>(a), b, reinterpret_cast<const char*>(c));
       break;
     case 5: chat->SaveChatLogAs(); break;
+    case 7: {
+      // A magic action's line clicked in the chat plays the action again in the middle of the
+      // board; only an item of this table's catalogue is taken.
+      if (!t || !a) return;
+      for (const auto& item : t->m_ActionManager.m_items)
+        if (reinterpret_cast<intptr_t>(item.get()) == a) {
+          t->ShowFlashPopup(0, item.get(), nullptr);
+          break;
+        }
+      break;
+    }
     default: break;
   }
 }

@@ -62,6 +62,7 @@ class CTableWnd : public CPtbTableWnd3_Adv6 {
 
  private:
   void AdviseSocket();
+  void AdvisePanes();
   void ShowPaneWindows(bool refresh);
   void MovePane(VRoomImp* part, const RECT& pane);
   HWND ChatWindow() const;

@@ -35,6 +35,9 @@ LRESULT ControlWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       handler->OnControlMessage(msg, wParam, lParam);
       return 0;
     }
+  } else if (auto* handler = static_cast<ControlWindowHandler*>(GetPropA(hwnd, kHandlerProp))) {
+    LRESULT result = 0;
+    if (handler->OnControlWindowMessage(hwnd, msg, wParam, lParam, &result)) return result;
   }
   return DefWindowProcA(hwnd, msg, wParam, lParam);
 }
@@ -52,6 +55,7 @@ HWND CreateControlChild(HWND parent, const RECT* rect, UINT id, const char* name
   existing.cbSize = sizeof existing;
   if (!GetClassInfoExA(nullptr, kWindowClass, &existing)) {
     WNDCLASSA wc{};
+    wc.style = CS_DBLCLKS;
     wc.lpfnWndProc = ControlWindowProc;
     wc.lpszClassName = kWindowClass;
     RegisterClassA(&wc);

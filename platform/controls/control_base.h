@@ -19,12 +19,19 @@ void LockModule(bool lock);
 bool ModuleCanUnload();
 
 // A child window for a control: class "PtbControlWindow", the given name, WS_CHILD (and
-// WS_VISIBLE when asked). *slot is cleared when the window goes (with its parent too).
+// WS_VISIBLE when asked; the class takes double clicks). *slot is cleared when the window goes
+// (with its parent too).
 // Receives the messages from WM_USER up that a control posts to its own window.
 struct ControlWindowHandler {
   virtual void OnControlMessage(UINT msg, WPARAM wParam, LPARAM lParam) = 0;
   // Paints the whole client area when the window is erased; false leaves it to the default.
   virtual bool OnControlPaint(HDC /*dc*/, const RECT& /*client*/) { return false; }
+  // Any other message below WM_USER (input, focus, text queries); true when handled, with the
+  // answer in *result.
+  virtual bool OnControlWindowMessage(HWND /*hwnd*/, UINT /*msg*/, WPARAM /*wParam*/, LPARAM /*lParam*/,
+                                      LRESULT* /*result*/) {
+    return false;
+  }
 
  protected:
   ~ControlWindowHandler() = default;

@@ -61,4 +61,22 @@ constexpr DISPID kNavigate = 104;     // address (BSTR), then four optional argu
 constexpr DISPID kLocationUrl = 211;  // property get: the address last navigated to (BSTR)
 }  // namespace browser_dispid
 
+// The events of the chat and the person list, dispinterfaces of their own (the controls send
+// every event there; the arguments are in outside_controls.h and the module's README).
+inline constexpr IID kDiidParleyEvents{0x6A1D2E70, 0x3B45, 0x4C9E, {0x9F, 0x12, 0x7E, 0x40, 0xC8, 0x55, 0x0B, 0x31}};
+inline constexpr IID kDiidCohortPaneEvents{0x6A1D2E71, 0x3B45, 0x4C9E, {0x9F, 0x12, 0x7E, 0x40, 0xC8, 0x55, 0x0B, 0x31}};
+namespace parley_event {
+constexpr DISPID kSend = 1;     // style record address, 0, text address (cp936, valid during the event)
+constexpr DISPID kCommand = 4;  // style record address, 0, key text address ("Ctrl+1" .. "Ctrl+9")
+constexpr DISPID kSaveLog = 5;  // none
+constexpr DISPID kAction = 7;   // the magic action's item address (as its chat line record held it), 0
+}  // namespace parley_event
+namespace parley_dispid {
+constexpr DISPID kChatTarget = 1;  // property get: the target last set (BSTR, empty for everybody)
+}  // namespace parley_dispid
+namespace cohort_event {
+constexpr DISPID kRightClick = 1;  // the person's record address, as the control was given it
+constexpr DISPID kDoubleClick = 4;  // the same
+}  // namespace cohort_event
+
 }  // namespace ptb_controls

@@ -162,11 +162,12 @@ TEST_F(Module, StandInsCreateAnswerTheirInterfaceAndAcceptEveryCall) {
     const char* progId;
     IID iid;
     UINT id;
+    const char* text;  // the window text: the chat and the person list answer their content
   };
-  const Case cases[] = {{"Parlance.Parley", kIidParley, 32784},
-                        {"Cohort.CohortPane", kIidCohortPane, 32777},
-                        {"Roster.RosterPane", kIidRosterPane, 74753},
-                        {"Vitrine.Vitrine", kIidShowBoard, 32786}};
+  const Case cases[] = {{"Parlance.Parley", kIidParley, 32784, ""},
+                        {"Cohort.CohortPane", kIidCohortPane, 32777, ""},
+                        {"Roster.RosterPane", kIidRosterPane, 74753, "Roster.RosterPane"},
+                        {"Vitrine.Vitrine", kIidShowBoard, 32786, "Vitrine.Vitrine"}};
   std::vector<std::unique_ptr<AxControl>> controls;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.progId);
@@ -177,7 +178,7 @@ TEST_F(Module, StandInsCreateAnswerTheirInterfaceAndAcceptEveryCall) {
     EXPECT_TRUE(IsWindowVisible(ctl->Window()));
     char name[64] = {};
     GetWindowTextA(ctl->Window(), name, sizeof name);
-    EXPECT_STREQ(name, c.progId);
+    EXPECT_STREQ(name, c.text);
     IUnknown* itf = nullptr;
     ASSERT_EQ(ctl->Unknown()->QueryInterface(c.iid, reinterpret_cast<void**>(&itf)), S_OK);
     itf->Release();

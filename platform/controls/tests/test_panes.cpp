@@ -110,7 +110,7 @@ TEST_F(Panes, TheChatShowsItsLinesNewestAtTheBottom) {
   std::strcpy(text, "changed");  // the line was copied during the call
   Repaint(hwnd);
   EXPECT_GT(Drawn(hwnd, RECT{0, 140, 280, 170}), empty + 10);
-  EXPECT_EQ(Drawn(hwnd, RECT{0, 0, 280, 100}), 0);
+  EXPECT_EQ(Drawn(hwnd, RECT{0, 0, 260, 100}), 0);  // the scroll bar is beside the lines
   Snapshot(hwnd, "chat_pane.png");
 }
 
