@@ -198,10 +198,10 @@ std::string Line(const char* fmt, const Person& p, const Person* watched = nullp
 
 TEST_F(PeopleAtOneTable, ChatWatcherLobbyMessagesAndTheOwnLeave) {
   Table ann, ben, cal;
-  Open(ann, kAnn, {kAnn, kBen});
+  ASSERT_NO_FATAL_FAILURE(Open(ann, kAnn, {kAnn, kBen}));
   const int annConn = LoggedIn();
   ASSERT_GT(annConn, 0);
-  Open(ben, kBen, {kAnn, kBen});
+  ASSERT_NO_FATAL_FAILURE(Open(ben, kBen, {kAnn, kBen}));
   ASSERT_GT(LoggedIn(), 0);
 
   // Both players are in both lists from the lobby.
@@ -220,7 +220,7 @@ TEST_F(PeopleAtOneTable, ChatWatcherLobbyMessagesAndTheOwnLeave) {
   EXPECT_EQ(a.CountLine(said), 1) << a.Dump();
 
   // Cal watches Ben's seat: both players' lists gain him, both chats say so.
-  Open(cal, kCal, {kAnn, kBen, kCal}, {"--watch", "1"});
+  ASSERT_NO_FATAL_FAILURE(Open(cal, kCal, {kAnn, kBen, kCal}, {"--watch", "1"}));
   ASSERT_GT(LoggedIn(), 0);
   const std::string came = Line("%s(%s[旁观<%s>])进入牌桌", kCal, &kBen);
   for (Table* t : {&ann, &ben}) {
