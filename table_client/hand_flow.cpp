@@ -143,8 +143,12 @@ void CLinkSalonImp::HandleCheckedFrame(uint16_t code, uint32_t frameLength, cons
   }
   if (DispatchFrameworkMessage(type, length, m_pTableWnd, body, eventLength)) return;
   if (m_pChatPart && !GetTableModeGlobals().reviewMode &&
-      m_pChatPart->OnNetMessage(type, length, m_pTableWnd, body, static_cast<int32_t>(bodyLength)))
+      m_pChatPart->OnNetMessage(type, length, m_pTableWnd, body, static_cast<int32_t>(bodyLength))) {
+    // The chat part asked the control for the next header itself; the table window takes the
+    // next data event only when it has the length asked for.
+    Socket().NoteRequested(static_cast<int32_t>(TableFrameHeader::kSize));
     return;
+  }
 
   // The game's own messages. A body shorter than its record is dropped.
   bool taken = true;

@@ -61,6 +61,10 @@ constexpr DISPID DISPID_TestDescribeSettings = 0x7E01;
 constexpr DISPID DISPID_TestAcceptJoin = 0x7E02;
 // Asks to close the table and presses one button of the leave dialog (I2: 160, 161 or 2).
 constexpr DISPID DISPID_TestLeave = 0x7E03;
+// Types a line into the chat control's input line and presses Enter (BSTR: the line).
+constexpr DISPID DISPID_TestTypeChat = 0x7E04;
+// What the chat and the person list show (the result, a BSTR): see torvane_test_members.cpp.
+constexpr DISPID DISPID_TestPanes = 0x7E05;
 
 // Members a variant of the program answers beyond IStartGame, for a dispatch id outside the
 // interface (DISP_E_MEMBERNOTFOUND for one it does not know). The program itself sets none.

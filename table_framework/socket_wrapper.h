@@ -52,6 +52,9 @@ class CPtbSocket {
   // The byte count the last Receive asked for (0 before any): a data event of another length
   // is not the one asked for.
   int32_t Requested() const { return m_nRequested; }
+  // Another holder of the same control asked it for n bytes (the chat part asks for the next
+  // header after a chat frame it took): the next data event has that length.
+  void NoteRequested(int32_t n) { m_nRequested = n; }
   bool SetUp(int32_t value);
 
  private:

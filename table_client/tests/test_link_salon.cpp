@@ -528,6 +528,8 @@ TEST_F(PlayTable, ACheckedFrameGoesToTheChatPartAfterTheDispatcherAndOneHeaderIs
     socket.calls.clear();
     manager_->m_pTable->HandleCheckedFrame(c.code, frameLength, body.data(), static_cast<int32_t>(body.size() + 17));
     EXPECT_EQ(socket.Count(socket_dispid::kReceive), 1) << c.what;
+    // Whoever asked, the table knows the next data event is a header.
+    EXPECT_EQ(manager_->m_pTable->Socket().Requested(), 32) << c.what;
   }
   manager_->m_pTable->SetSocket(nullptr);
   manager_->m_pChat->SetSocket(nullptr);

@@ -16,12 +16,16 @@
 //   typeinfo                         what a late-binding lobby reads: the methods' help strings
 //   leave <button>                   the table is closed and the leave dialog's button pressed:
 //                                    160 force, 161 request, 2 cancel (the same)
+//   chat <text>                      types the text into the chat's input line and presses
+//                                    Enter (the same)
+//   panes                            the chat's lines and the person list's rows (the same)
 //   stop                             lets the table go
 // The end of standard input lets the table go too, unless --wait is given: then the lobby
 // holds the table until the table's process ends by itself.
 //
 // Output lines: "created pid=<n>", "shown", "AgreeOrNot roomno=<r> isagree=<a> joined_id=<j>",
-// "settings-begin" ... "settings-end", "typeinfo <dispid> <name> <help>" ... "typeinfo-end", "released", "table-exit status=<n>" (or "table-exit
+// "settings-begin" ... "settings-end", "panes-begin" "chat <line>"... "person <cells>"... "panes-end",
+// "typeinfo <dispid> <name> <help>" ... "typeinfo-end", "released", "table-exit status=<n>" (or "table-exit
 // signal=<n>"), "error <text>".
 #include <poll.h>
 #include <signal.h>
@@ -300,6 +304,31 @@ void Describe(IDispatch* disp) {
   Out("settings-end");
 }
 
+// The chat's lines and the person list's rows, as the test variant reads them.
+void Panes(IDispatch* disp) {
+  VARIANT result{};
+  HRESULT hr = platform::com::DispInvoke(disp, DISPID_TestPanes, DISPATCH_METHOD, {}, &result);
+  if (FAILED(hr) || result.vt != VT_BSTR) {
+    Out("error panes unavailable");
+    VariantClear(&result);
+    return;
+  }
+  std::string text = platform::Cp936ToUtf8(platform::com::Cp936FromBstr(result.bstrVal));
+  VariantClear(&result);
+  Out("panes-begin");
+  std::fputs(text.c_str(), stdout);
+  Out("panes-end");
+}
+
+void TypeChat(IDispatch* disp, const std::string& text) {
+  VARIANT arg{};
+  arg.vt = VT_BSTR;
+  arg.bstrVal = platform::com::BstrFromCp936(platform::Utf8ToCp936(text));
+  HRESULT hr = platform::com::DispInvoke(disp, DISPID_TestTypeChat, DISPATCH_METHOD, {arg}, nullptr);
+  VariantClear(&arg);
+  if (FAILED(hr)) Out("error chat unavailable");
+}
+
 // One line of standard input; answers false for "stop".
 bool Command(const std::string& line, IStartGame* game) {
   std::istringstream in(line);
@@ -332,6 +361,10 @@ bool Command(const std::string& line, IStartGame* game) {
     Out("shown");
   } else if (cmd == "settings") {
     Describe(game);
+  } else if (cmd == "panes") {
+    Panes(game);
+  } else if (cmd == "chat") {
+    TypeChat(game, Rest(in));
   } else if (cmd == "typeinfo") {
     TypeInfo(game);
   } else if (cmd == "accept") {

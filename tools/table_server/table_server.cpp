@@ -547,6 +547,7 @@ std::string TableServer::CommandFor(TableConnection& conn, const std::vector<std
       case 3011: break;
       case 3016: body = server_body::PlayerOffline(u32(arg(0, me))); maxArgs = 1; break;
       case 3026: body = server_body::LeaveTable(u32(arg(0, me)), conn.seat, i16(arg(1, 0))); maxArgs = 2; break;
+      case 3027: body = server_body::WatcherLeave(u32(arg(0, me)), conn.seat, conn.watchno); maxArgs = 1; break;
       case 3031: body = server_body::ExitRequest(u32(arg(0, me)), conn.seat); maxArgs = 1; break;
       case 3032: body = server_body::ExitAnswer(u32(arg(0, me)), u32(arg(1, me)), i16(arg(2, 0))); maxArgs = 3; break;
       case 3033: body = server_body::FinishHandFirst(u32(arg(0, me))); maxArgs = 1; break;

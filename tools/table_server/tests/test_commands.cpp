@@ -44,6 +44,9 @@ TEST_F(Commands, MessagesCarryTheirFields) {
       // The seat is the entering table's server seat.
       {"3026 1234 7", 3026, {0, 0, 0x04, 0xD2, 0, 3, 0, 7}},
       {"3026", 3026, {1, 2, 3, 4, 0, 3, 0, 0}},
+      // The connection's seat and watch number (-1: the table's person plays).
+      {"3027", 3027, {1, 2, 3, 4, 0, 3, 0xFF, 0xFF, 0, 0, 0, 0}},
+      {"3027 77", 3027, {0, 0, 0, 77, 0, 3, 0xFF, 0xFF, 0, 0, 0, 0}},
       {"3031", 3031, {1, 2, 3, 4, 0, 3, 0, 1}},
       {"3031 5", 3031, {0, 0, 0, 5, 0, 3, 0, 1}},
       {"3032 5 6 1", 3032, {0, 0, 0, 5, 0, 0, 0, 0, 0, 0, 0, 6, 0, 0, 0, 1}},
