@@ -721,7 +721,7 @@ class CohortPane final : public ControlObject<ICohortPane>, public ControlWindow
     switch (index) {
       case 0: return TextAt(reinterpret_cast<intptr_t>(p + 4), 33);
       case 1: return TextAt(reinterpret_cast<intptr_t>(p + 38), 33);
-      case 2: return Int16At(p, 72) == 1 ? "女" : "男";
+      case 2: return Int16At(p, 72) == 0 ? "女" : "男";
       case 3: return Int16At(p, 76) == 1 ? "是" : "否";
       case 4: return std::to_string(Int32At(p, 128));
       case 5: return std::to_string(Int32At(p, 132));
@@ -746,7 +746,7 @@ class CohortPane final : public ControlObject<ICohortPane>, public ControlWindow
     }
     const int16_t sex = Int16At(p, 72), member = Int16At(p, 76);
     Fill(dc, RECT{x + 3, y + 3, x + 13, y + 13},
-         member == 1 ? RGB(228, 176, 40) : (sex == 1 ? RGB(220, 90, 110) : RGB(70, 130, 200)));
+         member == 1 ? RGB(228, 176, 40) : (sex == 0 ? RGB(220, 90, 110) : RGB(70, 130, 200)));
   }
   // The status icon by the kind of the status (at byte 152): waiting (1 无, 2 等待), ready (3
   // 同意游戏), playing (4), watching (5), away (6 忙碌 to 11 离开); none for other values.

@@ -261,6 +261,17 @@ void FeedEvent(const SDL_Event& e) {
       win::FeedMouseScreen(msg, p.x, p.y, keys);
       return;
     }
+    case SDL_MOUSEWHEEL: {
+      HWND hwnd = WindowOf(e.wheel.windowID);
+      if (!hwnd || e.wheel.y == 0) return;
+      int x = 0, y = 0;
+      SDL_GetMouseState(&x, &y);
+      POINT p{x, y};
+      ClientToScreen(hwnd, &p);
+      const int notches = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
+      win::FeedWheel(std::clamp(notches, -100, 100) * 120, p.x, p.y);
+      return;
+    }
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
       UINT vk = VirtualKey(e.key.keysym.sym);

@@ -240,6 +240,14 @@ void FeedMouseScreen(UINT msg, int screenX, int screenY, WPARAM) {
   DeliverMouse(target, msg, p.x, p.y, cap != nullptr);
 }
 
+void FeedWheel(int delta, int screenX, int screenY) {
+  HWND target = WindowFromPoint(POINT{screenX, screenY});
+  if (!target || delta == 0) return;
+  const WPARAM wp = static_cast<WPARAM>(static_cast<DWORD>(static_cast<WORD>(static_cast<SHORT>(delta))) << 16);
+  const LPARAM lp = static_cast<LPARAM>(static_cast<DWORD>(MAKELONG(static_cast<WORD>(screenX), static_cast<WORD>(screenY))));
+  SendMessageA(target, WM_MOUSEWHEEL, wp, lp);
+}
+
 void FeedKey(UINT vk, UINT scanCode, bool down) {
   InputState& s = In();
   const ScanEntry* e = ByVk(vk);

@@ -474,6 +474,10 @@ PLATFORM_API void FeedMouseScreen(UINT msg, int screenX, int screenY, WPARAM key
 // Key input (from the display or tests): updates the key state and sends WM_KEYDOWN/WM_KEYUP
 // to the focus window (else the active window). scanCode 0: derived from vk.
 PLATFORM_API void FeedKey(UINT vk, UINT scanCode, bool down);
+// A wheel turn (from the display): WM_MOUSEWHEEL with the delta (120 a notch, positive away
+// from the user) and the screen position to the window under the pointer, which hands it on
+// to its parent when it does not scroll.
+PLATFORM_API void FeedWheel(int delta, int screenX, int screenY);
 
 }  // namespace platform::win
 

@@ -168,6 +168,29 @@ TEST_F(Windows, MouseGoesToTheCaptureWindowAndSetsTheCursor) {
   EXPECT_EQ(clicks.size(), 2u);  // disabled windows take no clicks
 }
 
+TEST_F(Windows, AWheelTurnGoesUnderThePointerAndOnToTheParent) {
+  static std::vector<std::pair<HWND, WPARAM>> turns;
+  turns.clear();
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = [](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+    if (m == WM_MOUSEWHEEL) turns.push_back({h, w});
+    return DefWindowProcA(h, m, w, l);
+  };
+  wc.lpszClassName = "TestWheel";
+  static bool once = RegisterClassA(&wc) != 0;
+  ASSERT_TRUE(once);
+  HWND top = CreateWindowExA(0, "TestWheel", "", WS_POPUP | WS_VISIBLE, 100, 100, 200, 200, nullptr, nullptr,
+                             nullptr, nullptr);
+  HWND child = CreateWindowExA(0, "TestWheel", "", WS_CHILD | WS_VISIBLE, 60, 0, 50, 50, top, nullptr, nullptr, nullptr);
+  platform::win::FeedWheel(-240, 170, 110);  // two notches towards the user, over the child
+  ASSERT_EQ(turns.size(), 2u);
+  EXPECT_EQ(turns[0].first, child);
+  EXPECT_EQ(turns[1].first, top);  // the child does not scroll: its parent gets the turn
+  EXPECT_EQ(static_cast<SHORT>(HIWORD(static_cast<DWORD>(turns[0].second))), -240);
+  platform::win::FeedWheel(120, 5, 5);  // over no window: nothing
+  EXPECT_EQ(turns.size(), 2u);
+}
+
 TEST_F(Windows, KeyStateByVirtualKeyAndScanCodeAndForeground) {
   HWND h = CreateWindowExA(0, "TestLogging", "w", WS_POPUP | WS_VISIBLE, 0, 0, 10, 10, nullptr, nullptr, nullptr,
                            nullptr);
