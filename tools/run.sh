@@ -74,19 +74,17 @@ echo "run.sh: the table went; what the server saw:"
 grep -E "^(open|recv|sent|closed)" "$work/server.out" | head -n 20 || true
 
 if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
-  for tool in xvfb-run Xvfb xdotool xauth; do
-    if ! command -v "$tool" >/dev/null; then
-      echo "run.sh: $tool is not installed: no hand is played in a display"
-      exit 0
-    fi
-  done
+  source "$root/tools/xvfb_screen.sh"
+  if missing=$(xvfb_missing_tool); then
+    echo "run.sh: $missing is not installed: no hand is played in a display"
+    exit 0
+  fi
   # The hand has a server and a lobby of its own.
   kill "$server_pid" 2>/dev/null || true
   wait "$server_pid" 2>/dev/null || true
   server_pid=""
   mkdir -p "$work/hand"
   echo "run.sh: one hand in an Xvfb display"
-  xvfb-run -a -s "-screen 0 1024x768x24 -fbdir $work/hand" \
-    bash "$root/tools/play_hand.sh" "$game" "$root/build/tests/screen_tool" "$work/hand/Xvfb_screen0" \
+  xvfb_screen "$work/hand" bash "$root/tools/play_hand.sh" "$game" "$root/build/tests/screen_tool" "$work/hand/Xvfb_screen0" \
     "$game/snapshots" "$work/hand/files"
 fi

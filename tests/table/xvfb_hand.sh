@@ -12,15 +12,14 @@ game="$build/game"
 root=$(cd "$(dirname "$0")/../.." && pwd)
 
 if [ "${XVFB_HAND_INNER:-}" != "1" ]; then
-  for tool in xvfb-run Xvfb xdotool xauth; do
-    if ! command -v "$tool" >/dev/null; then
-      echo "xvfb_hand: skipped: $tool is not installed (tools/setup.sh installs it)"
-      exit 77
-    fi
-  done
+  source "$root/tools/xvfb_screen.sh"
+  if missing=$(xvfb_missing_tool); then
+    echo "xvfb_hand: skipped: $missing is not installed (tools/setup.sh installs it)"
+    exit 77
+  fi
   work=$(mktemp -d "${TMPDIR:-/tmp}/torvane-hand-XXXXXX")
   export XVFB_WORK="$work"
-  XVFB_HAND_INNER=1 xvfb-run -a -s "-screen 0 1024x768x24 -fbdir $work" bash "$0" "$build"
+  XVFB_HAND_INNER=1 xvfb_screen "$work" bash "$0" "$build"
   rc=$?
   if [ $rc -eq 0 ]; then rm -rf "$work"; else echo "xvfb_hand: the run's files are in $work"; fi
   exit $rc

@@ -12,15 +12,14 @@ game="$build/game"
 here=$(cd "$(dirname "$0")" && pwd)
 
 if [ "${XVFB_TABLE_INNER:-}" != "1" ]; then
-  for tool in xvfb-run Xvfb xdotool xauth; do
-    if ! command -v "$tool" >/dev/null; then
-      echo "xvfb_table: skipped: $tool is not installed (tools/setup.sh installs it)"
-      exit 77
-    fi
-  done
+  source "$here/../../tools/xvfb_screen.sh"
+  if missing=$(xvfb_missing_tool); then
+    echo "xvfb_table: skipped: $missing is not installed (tools/setup.sh installs it)"
+    exit 77
+  fi
   work=$(mktemp -d "${TMPDIR:-/tmp}/torvane-xvfb-XXXXXX")
   export XVFB_WORK="$work"
-  XVFB_TABLE_INNER=1 xvfb-run -a -s "-screen 0 1024x768x24 -fbdir $work" bash "$0" "$build"
+  XVFB_TABLE_INNER=1 xvfb_screen "$work" bash "$0" "$build"
   rc=$?
   if [ $rc -eq 77 ]; then exit 77; fi
   rm -rf "$work"
