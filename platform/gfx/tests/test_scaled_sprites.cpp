@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "platform/gfx/d3dx9.h"
 #include "platform/gfx/image.h"
 #include "platform/gfx/testing.h"
+#include "platform/win/surface.h"
 #include "platform/win/testing.h"
 #include "platform/win/window.h"
 
@@ -135,6 +137,20 @@ class ScaledSprites : public ::testing::Test {
     return s;
   }
 
+  // The game's own frame on its 480 x 480 table: the background's 480 x 480 picture at its own
+  // size, every tile scaled from 40 to its 42-px cell in the normal, hint and selected rows, and
+  // a link line of 16-px pieces along the top row and down the right column.
+  std::vector<Sprite> GameFrame(IDirect3DTexture9* background) {
+    std::vector<Sprite> s;
+    s.push_back({background, {0, 0, 480, 480}, 1, 1, 0, 0});
+    for (int i = 0; i < 121; ++i)
+      s.push_back({tiles_, FrameRect((i % 4) + 4 * (i % 13 == 0 ? 2 : i % 7 == 0 ? 1 : 0)), 1.05f, 1.05f,
+                   5.0f + 42 * (i % 11), 5.0f + 42 * (i / 11)});
+    for (int c = 1; c <= 10; ++c) s.push_back({tiles_, {0, 80, 16, 96}, 2.625f, 2.625f, 5.0f + 42 * c, 5.0f});
+    for (int r = 1; r <= 9; ++r) s.push_back({tiles_, {16, 80, 32, 96}, 2.625f, 2.625f, 5.0f + 420, 5.0f + 42 * r});
+    return s;
+  }
+
   HWND hwnd_ = nullptr;
   fs::path dir_;
   IDirect3D9* d3d_ = nullptr;
@@ -155,6 +171,75 @@ TEST_F(ScaledSprites, TheGameBoardIsTheSamePictureFrameAfterFrame) {
   const uint64_t shifted = Frame(moved);
   EXPECT_EQ(shifted, 0x3c8b3347decd023cull) << std::hex << shifted;
   EXPECT_EQ(Frame(board), first);
+}
+
+// What reaches the window: each step of a game's frames is presented and the window's pixels
+// (and the back buffer's) checked against digests taken from the device when every frame was
+// drawn into a back buffer of its own and copied out whole at each present.
+TEST_F(ScaledSprites, PresentedFramesReachTheWindowAsTheyAlwaysDid) {
+  ImageBuffer opaque(512, 512);
+  for (int y = 0; y < 512; ++y)
+    for (int x = 0; x < 512; ++x) opaque.px[y * 512 + x] = 0xFF102030u | static_cast<uint32_t>((x * 7 + y * 3) * 0x010101);
+  IDirect3DTexture9* solid = Load("solid.png", opaque);
+  ASSERT_NE(solid, nullptr);
+  platform::win::Surface* window = platform::win::GetWindowSurface(hwnd_);
+  ASSERT_NE(window, nullptr);
+  auto draw = [&](const std::vector<Sprite>& sprites) {
+    dev_->BeginScene();
+    dev_->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
+    dev_->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
+    for (const Sprite& s : sprites) {
+      sprite_->Begin(D3DXSPRITE_ALPHABLEND);
+      D3DXVECTOR2 scale(s.sx, s.sy), at(s.x, s.y);
+      sprite_->Draw(s.tex, &s.src, &scale, nullptr, 0, &at, 0xFFFFFFFF);
+      sprite_->End();
+    }
+    dev_->EndScene();
+  };
+  auto clear = [&](D3DCOLOR c) { dev_->Clear(0, nullptr, D3DCLEAR_TARGET, c, 1.0f, 0); };
+  auto present = [&](const RECT* src = nullptr, const RECT* dst = nullptr) {
+    EXPECT_EQ(dev_->Present(src, dst, nullptr, nullptr), D3D_OK);
+  };
+  std::vector<Sprite> shifted = GameFrame(solid);
+  shifted[0].x = 3, shifted[0].y = -7;
+  const std::vector<Sprite> someTiles(shifted.begin() + 1, shifted.begin() + 40);
+  const RECT topLeft{0, 0, 240, 240}, bottomRight{240, 240, 480, 480};
+  struct Step {
+    const char* what;
+    std::function<void()> run;
+    uint64_t window, back;
+  } steps[] = {
+      {"the game frame over an opaque background", [&] { clear(0xFF5987B2), draw(GameFrame(solid)), present(); },
+       0xe7f4b55f1a97673dull, 0xe7f4b55f1a97673dull},
+      {"the same frame again", [&] { clear(0xFF5987B2), draw(GameFrame(solid)), present(); },
+       0xe7f4b55f1a97673dull, 0xe7f4b55f1a97673dull},
+      {"a background with transparent pixels", [&] { clear(0xFF5987B2), draw(GameFrame(background_)), present(); },
+       0xf9781471f4005da0ull, 0xf9781471f4005da0ull},
+      {"a background moved off the edges", [&] { clear(0xFF204060), draw(shifted), present(); },
+       0x26b3e3eeed1c1052ull, 0x26b3e3eeed1c1052ull},
+      {"presented again without drawing", [&] { present(); }, 0x26b3e3eeed1c1052ull, 0x26b3e3eeed1c1052ull},
+      {"tiles drawn over the last frame", [&] { draw(someTiles), present(); },
+       0x4b936d0242e37b03ull, 0x4b936d0242e37b03ull},
+      {"a clear without a colour's alpha", [&] { clear(0x00336699), draw(someTiles), present(); },
+       0xb541d50db6a56f47ull, 0xb541d50db6a56f47ull},
+      {"a part presented into another part",
+       [&] { clear(0xFF5987B2), draw(GameFrame(solid)), present(&topLeft, &bottomRight); },
+       0xb2b6de3ee399c57dull, 0xe7f4b55f1a97673dull},
+      {"the window made smaller", [&] { MoveWindow(hwnd_, 0, 0, 240, 300, FALSE), draw(someTiles), present(); },
+       0x42a0578dbd1f7415ull, 0x86e8ea6600cb6940ull},
+      {"the window back to its size",
+       [&] { MoveWindow(hwnd_, 0, 0, 480, 480, FALSE), clear(0xFF5987B2), draw(GameFrame(solid)), present(); },
+       0xe7f4b55f1a97673dull, 0xe7f4b55f1a97673dull},
+  };
+  for (const Step& s : steps) {
+    s.run();
+    platform::gfx::testing::TakeDrawRecords(dev_);
+    const uint64_t w = Digest({window->pixels.data(), window->width, window->height, window->stride});
+    const uint64_t b = Digest(platform::gfx::testing::BackBuffer(dev_));
+    EXPECT_EQ(w, s.window) << s.what << ": window 0x" << std::hex << w;
+    EXPECT_EQ(b, s.back) << s.what << ": back buffer 0x" << std::hex << b;
+  }
+  solid->Release();
 }
 
 TEST_F(ScaledSprites, EachScaleAndPlacementDrawsWhatItAlwaysDrew) {
