@@ -199,12 +199,8 @@ inline void OverResampled4(uint32_t* d, const uint32_t* s) {
 void OverResampledRow(uint32_t* d, const uint32_t* s, int n) {
   int i = 0;
   for (; i + 4 <= n; i += 4) OverResampled4(d + i, s + i);
-  if (i == n) return;
-  // The last one to three pixels through the same four-pixel step, padded with transparent ones.
-  uint32_t st[4] = {0, 0, 0, 0}, dt[4] = {0, 0, 0, 0};
-  for (int k = i; k < n; ++k) st[k - i] = s[k], dt[k - i] = d[k];
-  OverResampled4(dt, st);
-  for (int k = i; k < n; ++k) d[k] = dt[k - i];
+  // The last one to three pixels one by one: the same sums, rounded the same way.
+  for (; i < n; ++i) d[i] = Over(s[i], d[i], true);
 }
 
 // A run of opaque pixels: copied, four at a time.
