@@ -166,31 +166,28 @@ win::Surface* Device::MatchingSurface() const {
   return s;
 }
 
+// While the device draws in the window, the surface tells it (beforeChange) before anything else
+// changes its pixels, its size or destroys it: until then its pixels are the back buffer's.
 void Device::EnterWindow(win::Surface* s) {
-  drawInWindow_ = true;
+  inWindow_ = s;
   s->beforeChange = [this](win::Surface& changing) { LeaveWindow(&changing); };
 }
 
 void Device::ForgetWindow() {
-  if (!drawInWindow_) return;
-  drawInWindow_ = false;
-  if (win::Surface* s = win::GetWindowSurface(window())) s->beforeChange = nullptr;
+  if (!inWindow_) return;
+  inWindow_->beforeChange = nullptr;
+  inWindow_ = nullptr;
 }
 
 void Device::LeaveWindow(win::Surface* s) {
-  drawInWindow_ = false;
-  if (!s) return;
+  if (!inWindow_ || s != inWindow_) return;
+  inWindow_ = nullptr;
   s->beforeChange = nullptr;
-  const int w = std::min(s->width, back_.width), h = std::min(s->height, back_.height);
-  for (int y = 0; y < h; ++y) std::memcpy(back_.view().row(y), s->Row(y), sizeof(uint32_t) * w);
+  for (int y = 0; y < back_.height; ++y) std::memcpy(back_.view().row(y), s->Row(y), sizeof(uint32_t) * back_.width);
 }
 
 PixelView Device::CurrentPixels() {
-  if (drawInWindow_) {
-    if (win::Surface* s = MatchingSurface()) return PixelView{s->pixels.data(), s->width, s->height, s->stride};
-    // The window changed its size (or is gone) since the last present.
-    LeaveWindow(win::GetWindowSurface(window()));
-  }
+  if (inWindow_) return PixelView{inWindow_->pixels.data(), inWindow_->width, inWindow_->height, inWindow_->stride};
   return back_.view();
 }
 
@@ -279,15 +276,15 @@ HRESULT Device::Present(const RECT* sourceRect, const RECT* destRect, HWND destW
   if (state_ != State::Ok) return done(D3DERR_DEVICELOST);
   HWND target = destWindowOverride ? destWindowOverride : window();
   const bool whole = !sourceRect && !destRect && target == window();
-  if (drawInWindow_) {
-    this->target();  // what the base owes; the device leaves a window that no longer fits it
-    if (drawInWindow_ && whole) {
+  if (inWindow_) {
+    this->target();  // what the base still owes
+    if (whole) {
       rec.source = {0, 0, back_.width, back_.height};
       rec.rect = rec.source;
-      win::GetWindowSurface(window())->MarkChanged();
+      inWindow_->MarkChanged();
       return done(D3D_OK);
     }
-    if (drawInWindow_) LeaveWindow(win::GetWindowSurface(window()));
+    LeaveWindow(inWindow_);
   }
   win::Surface* s = win::GetWindowSurface(target);
   if (!s) return done(D3DERR_INVALIDCALL);

@@ -108,7 +108,7 @@ class Device final : public ComObject<IDirect3DDevice9> {
   // The window's surface when it can hold this device's frame (the back buffer's size, rows
   // packed), else null.
   win::Surface* MatchingSurface() const;
-  // Back to the device's own pixels: what the window shows of the frame is taken along.
+  // Back to the device's own pixels (s: the surface drawn in): the frame is taken along.
   void LeaveWindow(win::Surface* s);
   void EnterWindow(win::Surface* s);
   void ForgetWindow();  // leaves without taking the pixels along
@@ -121,7 +121,7 @@ class Device final : public ComObject<IDirect3DDevice9> {
   HWND focus_;
   D3DPRESENT_PARAMETERS pp_;
   ImageBuffer back_;
-  bool drawInWindow_ = false;
+  win::Surface* inWindow_ = nullptr;  // the window's surface while the frame is drawn there
   struct Base {
     bool owed = false;
     uint32_t color = 0;                // without a picture

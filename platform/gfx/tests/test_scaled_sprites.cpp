@@ -310,6 +310,37 @@ TEST_F(ScaledSprites, PresentedFramesReachTheWindowAsTheyAlwaysDid) {
   solid->Release();
 }
 
+TEST_F(ScaledSprites, AFrameDrawnInAWindowOutlivesTheWindow) {
+  HWND other = CreateWindowExA(0, "ScaledSpriteWindow", "other", WS_POPUP | WS_VISIBLE, 0, 0, 480, 480, nullptr,
+                               nullptr, nullptr, nullptr);
+  D3DPRESENT_PARAMETERS pp{};
+  pp.BackBufferFormat = D3DFMT_X8R8G8B8, pp.SwapEffect = D3DSWAPEFFECT_DISCARD, pp.Windowed = TRUE;
+  IDirect3DDevice9* dev = nullptr;
+  ID3DXSprite* sprite = nullptr;
+  ASSERT_EQ(d3d_->CreateDevice(0, D3DDEVTYPE_HAL, other, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &pp, &dev), D3D_OK);
+  ASSERT_EQ(D3DXCreateSprite(dev, &sprite), D3D_OK);
+  auto frame = [&] {
+    dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF5987B2, 1.0f, 0);
+    dev->BeginScene();
+    dev->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
+    dev->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
+    for (const Sprite& s : GameFrame(background_)) {
+      sprite->Begin(D3DXSPRITE_ALPHABLEND);
+      D3DXVECTOR2 scale(s.sx, s.sy), at(s.x, s.y);
+      sprite->Draw(s.tex, &s.src, &scale, nullptr, 0, &at, 0xFFFFFFFF);
+      sprite->End();
+    }
+    dev->EndScene();
+  };
+  frame();
+  EXPECT_EQ(dev->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+  frame();  // drawn in the window this time
+  DestroyWindow(other);
+  EXPECT_EQ(Digest(platform::gfx::testing::BackBuffer(dev)), 0xf9781471f4005da0ull);
+  EXPECT_EQ(dev->Present(nullptr, nullptr, nullptr, nullptr), D3DERR_INVALIDCALL);
+  sprite->Release(), dev->Release();
+}
+
 TEST_F(ScaledSprites, EachScaleAndPlacementDrawsWhatItAlwaysDrew) {
   struct Case {
     const char* what;
