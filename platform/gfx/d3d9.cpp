@@ -1,3 +1,5 @@
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -62,6 +64,7 @@ Device::Device(Direct3D* d3d, HWND focus, const D3DPRESENT_PARAMETERS& pp) : d3d
 }
 
 Device::~Device() {
+  ForgetWindow();
   g_devices.erase(std::remove(g_devices.begin(), g_devices.end(), this), g_devices.end());
   for (auto it = g_deviceOfWindow.begin(); it != g_deviceOfWindow.end();)
     it = it->second == this ? g_deviceOfWindow.erase(it) : std::next(it);
@@ -149,11 +152,120 @@ HRESULT Device::Reset(D3DPRESENT_PARAMETERS* params) {
   *params = pp;
   pp_ = pp;
   back_ = ImageBuffer(static_cast<int>(pp_.BackBufferWidth), static_cast<int>(pp_.BackBufferHeight), 0xFF000000);
+  ForgetWindow();  // the new back buffer starts black, whatever the window shows
+  base_.owed = false;
+  base_.picture = nullptr;
   ResetStates();
   state_ = State::Ok;
   return done(D3D_OK);
 }
 
+win::Surface* Device::MatchingSurface() const {
+  win::Surface* s = win::GetWindowSurface(window());
+  if (!s || s->width != back_.width || s->height != back_.height || s->stride != s->width) return nullptr;
+  return s;
+}
+
+// While the device draws in the window, the surface tells it (beforeChange) before anything else
+// changes its pixels, its size or destroys it: until then its pixels are the back buffer's.
+void Device::EnterWindow(win::Surface* s) {
+  inWindow_ = s;
+  s->beforeChange = [this](win::Surface& changing) { LeaveWindow(&changing); };
+}
+
+void Device::ForgetWindow() {
+  if (!inWindow_) return;
+  inWindow_->beforeChange = nullptr;
+  inWindow_ = nullptr;
+}
+
+void Device::LeaveWindow(win::Surface* s) {
+  if (!inWindow_ || s != inWindow_) return;
+  inWindow_ = nullptr;
+  s->beforeChange = nullptr;
+  for (int y = 0; y < back_.height; ++y) std::memcpy(back_.view().row(y), s->Row(y), sizeof(uint32_t) * back_.width);
+}
+
+PixelView Device::CurrentPixels() {
+  if (inWindow_) return PixelView{inWindow_->pixels.data(), inWindow_->width, inWindow_->height, inWindow_->stride};
+  return back_.view();
+}
+
+PixelView Device::target() {
+  PixelView v = CurrentPixels();
+  if (base_.owed) {
+    Settle(0, v.height, v);
+    base_.owed = false;
+    base_.picture = nullptr;
+  }
+  return v;
+}
+
+PixelView Device::targetFor(ClipRect r) {
+  PixelView v = CurrentPixels();
+  if (base_.owed) Settle(r.top, r.bottom, v);
+  return v;
+}
+
+void Device::StartBase() {
+  base_.owed = true;
+  base_.settled.assign(static_cast<size_t>(back_.height), 0);
+}
+
+void Device::SetBaseColor(uint32_t argb) {
+  StartBase();
+  base_.color = argb;
+  base_.picture = nullptr;
+}
+
+void Device::SetBasePicture(const Texture* picture, int ox, int oy) {
+  StartBase();
+  base_.picture = picture;
+  base_.ox = ox, base_.oy = oy;
+}
+
+void Device::TextureGone(const Texture* texture) {
+  if (base_.owed && base_.picture == texture) target();
+}
+
+namespace {
+
+void OpaqueCopy(uint32_t* d, const uint32_t* s, int n) {
+  const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+  int i = 0;
+  for (; i + 4 <= n; i += 4)
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i),
+                     _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i)), alpha));
+  for (; i < n; ++i) d[i] = s[i] | 0xFF000000u;
+}
+
+}  // namespace
+
+// Whole rows at a time: the picture is read in its order, and the rows a sprite is laid over
+// next are still at hand when it is.
+void Device::Settle(int top, int bottom, PixelView v) {
+  top = std::max(top, 0), bottom = std::min({bottom, v.height, back_.height});
+  const int w = std::min(v.width, back_.width);
+  const ImageBuffer* pic = base_.picture ? &base_.picture->image() : nullptr;
+  for (int y = top; y < bottom; ++y) {
+    if (base_.settled[static_cast<size_t>(y)]) continue;
+    base_.settled[static_cast<size_t>(y)] = 1;
+    uint32_t* d = v.row(y);
+    if (pic) {
+      OpaqueCopy(d, pic->px.data() + static_cast<size_t>(y + base_.oy) * pic->width + base_.ox, w);
+    } else {
+      std::fill(d, d + w, base_.color);
+    }
+  }
+}
+
+// With a swap effect that leaves the back buffer undefined after a present (discard, flip), a
+// whole present into the device's own window of its size leaves the frame in the window's
+// pixels, and the frames after it are drawn there: the present that ends each of them has
+// nothing to copy. Whatever else changes those pixels (GDI, another device, a new size) has the
+// device take its frame back into its own buffer first. A copy swap effect, or another window,
+// copies as before; a part presented (which the platform allows with the copy swap effect only)
+// is laid over the frame the window already shows.
 HRESULT Device::Present(const RECT* sourceRect, const RECT* destRect, HWND destWindowOverride, const void*) {
   testing::DrawRecord rec{testing::DrawKind::Present};
   auto done = [&](HRESULT hr) {
@@ -163,9 +275,21 @@ HRESULT Device::Present(const RECT* sourceRect, const RECT* destRect, HWND destW
   };
   if (state_ != State::Ok) return done(D3DERR_DEVICELOST);
   HWND target = destWindowOverride ? destWindowOverride : window();
+  const bool whole = !sourceRect && !destRect && target == window();
+  if (inWindow_) {
+    this->target();  // what the base still owes
+    if (whole) {
+      rec.source = {0, 0, back_.width, back_.height};
+      rec.rect = rec.source;
+      inWindow_->MarkChanged();
+      return done(D3D_OK);
+    }
+    LeaveWindow(inWindow_);
+  }
   win::Surface* s = win::GetWindowSurface(target);
   if (!s) return done(D3DERR_INVALIDCALL);
   if (s->width <= 0 || s->height <= 0) return done(D3D_OK);
+  const PixelView back = this->target();
   RECT src{0, 0, back_.width, back_.height}, dst{0, 0, s->width, s->height};
   if (sourceRect) {
     src = {std::max<LONG>(0, sourceRect->left), std::max<LONG>(0, sourceRect->top),
@@ -179,10 +303,12 @@ HRESULT Device::Present(const RECT* sourceRect, const RECT* destRect, HWND destW
   rec.rect = dst;
   if (src.right <= src.left || src.bottom <= src.top || dst.right <= dst.left || dst.bottom <= dst.top)
     return done(D3D_OK);
+  s->BeforeChange();  // another device drawing its frame in that window takes it back first
   PixelView out{s->Row(dst.top) + dst.left, dst.right - dst.left, dst.bottom - dst.top, s->stride};
-  StretchCopy(out, back_.px.data() + static_cast<size_t>(src.top) * back_.width + src.left, src.right - src.left,
-              src.bottom - src.top, back_.width);
+  StretchCopy(out, back.row(src.top) + src.left, src.right - src.left, src.bottom - src.top, back.stride);
   s->MarkChanged();
+  // The window now shows the whole back buffer, pixel for pixel: the next frame can be drawn there.
+  if (whole && pp_.SwapEffect != D3DSWAPEFFECT_COPY && s == MatchingSurface()) EnterWindow(s);
   return done(D3D_OK);
 }
 
@@ -214,10 +340,10 @@ HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR c
   if ((flags & D3DCLEAR_TARGET) && state_ == State::Ok) {
     const uint32_t c = color | 0xFF000000u;
     if (count == 0) {
-      FillRect(back_.view(), {0, 0, back_.width, back_.height}, c);
+      SetBaseColor(c);
     } else {
-      for (DWORD i = 0; i < count; ++i)
-        FillRect(back_.view(), {rects[i].x1, rects[i].y1, rects[i].x2, rects[i].y2}, c);
+      const PixelView v = target();
+      for (DWORD i = 0; i < count; ++i) FillRect(v, {rects[i].x1, rects[i].y1, rects[i].x2, rects[i].y2}, c);
     }
   }
   Record(rec);
@@ -293,7 +419,23 @@ const ResampledBlit* Texture::Resampled(const BlitOp& op) {
   return &scaled_.emplace(key, std::move(r)).first->second;
 }
 
+bool Texture::Opaque(const ClipRect& r) {
+  for (const OpaqueAnswer& a : opaque_)
+    if (a.r.left == r.left && a.r.top == r.top && a.r.right == r.right && a.r.bottom == r.bottom) return a.opaque;
+  bool opaque = !r.empty() && r.left >= 0 && r.top >= 0 && r.right <= img_.width && r.bottom <= img_.height;
+  for (int y = r.top; opaque && y < r.bottom; ++y) {
+    const uint32_t* p = img_.px.data() + static_cast<size_t>(y) * img_.width;
+    uint32_t all = 0xFF000000u;
+    for (int x = r.left; x < r.right; ++x) all &= p[x];
+    opaque = all == 0xFF000000u;
+  }
+  if (opaque_.size() >= 64) opaque_.clear();
+  opaque_.push_back({r, opaque});
+  return opaque;
+}
+
 Texture::~Texture() {
+  for (Device* d : g_devices) d->TextureGone(this);  // drawn through any device, not only its own
   if (pool_ == D3DPOOL_DEFAULT) dev_->AddDefaultPoolObject(-1);
   dev_->Release();
 }
@@ -315,30 +457,29 @@ Device* Find(IDirect3DDevice9* d) {
 }
 }  // namespace
 
-std::vector<DrawRecord> Published(const std::vector<Device::Entry>& entries) {
+std::vector<DrawRecord> Published(const Device& d) {
   std::vector<DrawRecord> out;
-  out.reserve(entries.size());
-  for (const Device::Entry& e : entries) {
+  d.ForEachRecord([&out](const Device::Entry& e) {
     out.push_back(e.rec);
     if (e.texture) out.back().texture = *e.texture;
-  }
+  });
   return out;
 }
 
 std::vector<DrawRecord> DrawRecords(IDirect3DDevice9* device) {
   Device* d = Find(device);
-  return d ? Published(d->records()) : std::vector<DrawRecord>{};
+  return d ? Published(*d) : std::vector<DrawRecord>{};
 }
 std::vector<DrawRecord> TakeDrawRecords(IDirect3DDevice9* device) {
   Device* d = Find(device);
   if (!d) return {};
-  std::vector<DrawRecord> r = Published(d->records());
-  d->records().clear();
+  std::vector<DrawRecord> r = Published(*d);
+  d->ClearRecords();
   return r;
 }
 PixelView BackBuffer(IDirect3DDevice9* device) {
   Device* d = Find(device);
-  return d ? d->backBuffer().view() : PixelView{};
+  return d ? d->target() : PixelView{};
 }
 IDirect3DDevice9* DeviceOfWindow(HWND hwnd) {
   auto it = g_deviceOfWindow.find(hwnd);

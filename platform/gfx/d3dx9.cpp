@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "platform/base/path.h"
 #include "platform/gfx/device.h"
@@ -266,14 +267,50 @@ class Sprite final : public DefaultPoolObject<ID3DXSprite> {
     op.keepDestAlpha = true;
     const bool magnifying = std::fabs(m._11 * m._22 - m._12 * m._21) >= 1.0f;
     op.filter = dev_->SpriteFilter(magnifying);
-    ImageBuffer& back = dev_->backBuffer();
-    // A scaled sprite drawn before (the board's tiles, every frame) is only laid over.
-    if (const ResampledBlit* scaled = tex->Resampled(op)) {
-      BlitResampled(back.view(), *scaled, op.dx, op.dy, {0, 0, back.width, back.height});
+    // A draw that leaves nothing of what was there (the board's background) becomes the frame's
+    // base: its pixels are laid down where the tiles do not cover them, with the tiles.
+    if (CoversWithOpaque(op, tex)) {
+      dev_->SetBasePicture(tex, op.sl - static_cast<int>(op.dx), op.st - static_cast<int>(op.dy));
       return D3D_OK;
     }
-    Blit(back.view(), op, {0, 0, back.width, back.height});
+    // A scaled sprite drawn before (the board's tiles, every frame) is only laid over.
+    if (const ResampledBlit* scaled = tex->Resampled(op)) {
+      const int left = static_cast<int>(std::floor(op.dx)) + scaled->left;
+      const int top = static_cast<int>(std::floor(op.dy)) + scaled->top;
+      const PixelView back = dev_->targetFor({left, top, left + scaled->width, top + scaled->height});
+      BlitResampled(back, *scaled, op.dx, op.dy, {0, 0, back.width, back.height});
+      return D3D_OK;
+    }
+    const PixelView back = dev_->targetFor(Bounds(op));
+    Blit(back, op, {0, 0, back.width, back.height});
     return D3D_OK;
+  }
+
+  // Whether op leaves no pixel of the target as it was: drawn 1:1 at whole pixels over all of
+  // it, from pixels that are all opaque where they land (or copied without blending).
+  bool CoversWithOpaque(const BlitOp& op, Texture* tex) const {
+    if (op.m11 != 1 || op.m22 != 1 || op.m12 != 0 || op.m21 != 0 || op.modulate != 0xFFFFFFFFu) return false;
+    if (op.dx != std::floor(op.dx) || op.dy != std::floor(op.dy) || std::fabs(op.dx) > 1e7f || std::fabs(op.dy) > 1e7f)
+      return false;
+    const int w = dev_->backWidth(), h = dev_->backHeight();
+    const int x = static_cast<int>(op.dx), y = static_cast<int>(op.dy);
+    if (x > 0 || y > 0 || x + (op.sr - op.sl) < w || y + (op.sb - op.st) < h) return false;
+    return !op.blend || tex->Opaque({op.sl - x, op.st - y, op.sl - x + w, op.st - y + h});
+  }
+
+  // The target pixels op can touch, with a pixel to spare.
+  ClipRect Bounds(const BlitOp& op) const {
+    const ClipRect all{0, 0, dev_->backWidth(), dev_->backHeight()};
+    const float w = static_cast<float>(op.sr - op.sl), h = static_cast<float>(op.sb - op.st);
+    float minX = op.dx, maxX = op.dx, minY = op.dy, maxY = op.dy;
+    for (const auto& [u, v] : {std::pair{w, 0.0f}, std::pair{0.0f, h}, std::pair{w, h}}) {
+      const float x = u * op.m11 + v * op.m21 + op.dx, y = u * op.m12 + v * op.m22 + op.dy;
+      minX = std::min(minX, x), maxX = std::max(maxX, x), minY = std::min(minY, y), maxY = std::max(maxY, y);
+    }
+    if (!(std::fabs(minX) < 1e7f && std::fabs(maxX) < 1e7f && std::fabs(minY) < 1e7f && std::fabs(maxY) < 1e7f))
+      return all;
+    return {static_cast<int>(std::floor(minX)) - 1, static_cast<int>(std::floor(minY)) - 1,
+            static_cast<int>(std::ceil(maxX)) + 1, static_cast<int>(std::ceil(maxY)) + 1};
   }
 
   D3DXMATRIX transform_;
@@ -311,9 +348,9 @@ class Font final : public DefaultPoolObject<ID3DXFont> {
       return 0;
     }
     dev_->Record(rec);
-    ImageBuffer& back = dev_->backBuffer();
-    PixelView v = back.view();
-    return DrawTextLayout(*font_, dev_->lost() ? nullptr : &v, s, r, format, color, nullptr, true);
+    if (dev_->lost()) return DrawTextLayout(*font_, nullptr, s, r, format, color, nullptr, true);
+    PixelView v = dev_->target();
+    return DrawTextLayout(*font_, &v, s, r, format, color, nullptr, true);
   }
 
  private:

@@ -11,6 +11,7 @@
 #include "platform/gfx/d3dx9.h"
 #include "platform/win/raster.h"
 #include "platform/gfx/testing.h"
+#include "platform/win/surface.h"
 #include "platform/win/text.h"
 
 namespace platform::gfx {
@@ -18,6 +19,7 @@ namespace platform::gfx {
 using platform::com::ComObject;
 
 class Direct3D;
+class Texture;
 
 class Device final : public ComObject<IDirect3DDevice9> {
  public:
@@ -49,13 +51,41 @@ class Device final : public ComObject<IDirect3DDevice9> {
     testing::DrawRecord rec;
     std::shared_ptr<const std::string> texture;
   };
+  // Once kMaxRecords are kept, each new record takes the place of the oldest.
   void Record(testing::DrawRecord r, std::shared_ptr<const std::string> texture = nullptr) {
-    if (records_.size() >= kMaxRecords) records_.erase(records_.begin(), records_.begin() + kMaxRecords / 2);
-    records_.push_back(Entry{std::move(r), std::move(texture)});
+    if (records_.size() < kMaxRecords) {
+      records_.push_back(Entry{std::move(r), std::move(texture)});
+      return;
+    }
+    Entry& oldest = records_[oldest_];
+    oldest.rec = std::move(r);
+    oldest.texture = std::move(texture);
+    oldest_ = (oldest_ + 1) % kMaxRecords;
   }
   static constexpr size_t kMaxRecords = 16384;
-  std::vector<Entry>& records() { return records_; }
-  ImageBuffer& backBuffer() { return back_; }
+  // The kept records, oldest first.
+  template <class F>
+  void ForEachRecord(F&& f) const {
+    for (size_t i = 0; i < records_.size(); ++i) f(records_[(oldest_ + i) % records_.size()]);
+  }
+  void ClearRecords() { records_.clear(), oldest_ = 0; }
+  // The pixels the frame is drawn into: the back buffer's own, or the window's surface while
+  // the device draws straight into its window (see Present). Whatever the frame's base still
+  // owes (below) is laid down first; targetFor does that only inside r, for a draw that
+  // touches nothing outside it.
+  PixelView target();
+  PixelView targetFor(ClipRect r);
+  // The frame's base: a clear of the whole target, or a draw that covers all of it with opaque
+  // pixels, is not carried out at once but owed, row by row, until a draw, a read or the
+  // present needs those rows. Each pixel then gets exactly what the clear or the draw would
+  // have left there, and the sprites of a row of the board are laid over rows just written.
+  void SetBaseColor(uint32_t argb);
+  // The target's pixel (x, y) becomes picture pixel (x + ox, y + oy), alpha forced opaque.
+  void SetBasePicture(const Texture* picture, int ox, int oy);
+  // A texture going away: what the base owes from it is laid down now.
+  void TextureGone(const Texture* texture);
+  int backWidth() const { return back_.width; }
+  int backHeight() const { return back_.height; }
   bool inScene() const { return inScene_; }
   bool lost() const { return state_ != State::Ok; }
   HWND window() const { return pp_.hDeviceWindow ? pp_.hDeviceWindow : focus_; }
@@ -75,11 +105,30 @@ class Device final : public ComObject<IDirect3DDevice9> {
  private:
   enum class State { Ok, Lost, NotReset };
   void ResetStates();
+  // The window's surface when it can hold this device's frame (the back buffer's size, rows
+  // packed), else null.
+  win::Surface* MatchingSurface() const;
+  // Back to the device's own pixels (s: the surface drawn in): the frame is taken along.
+  void LeaveWindow(win::Surface* s);
+  void EnterWindow(win::Surface* s);
+  void ForgetWindow();  // leaves without taking the pixels along
+  PixelView CurrentPixels();
+  // Lays the base down on the rows [top, bottom) not yet drawn on.
+  void Settle(int top, int bottom, PixelView v);
+  void StartBase();
 
   Direct3D* d3d_;
   HWND focus_;
   D3DPRESENT_PARAMETERS pp_;
   ImageBuffer back_;
+  win::Surface* inWindow_ = nullptr;  // the window's surface while the frame is drawn there
+  struct Base {
+    bool owed = false;
+    uint32_t color = 0;                // without a picture
+    const Texture* picture = nullptr;
+    int ox = 0, oy = 0;
+    std::vector<uint8_t> settled;      // by row: laid down (and maybe drawn on since)
+  } base_;
   bool inScene_ = false;
   State state_ = State::Ok;
   int lostChecks_ = 0;
@@ -89,6 +138,7 @@ class Device final : public ComObject<IDirect3DDevice9> {
   DWORD samplers_[16][14] = {};
   std::map<UINT, D3DMATRIX> transforms_;
   std::vector<Entry> records_;
+  size_t oldest_ = 0;
 };
 
 class Texture final : public ComObject<IDirect3DTexture9> {
@@ -104,6 +154,9 @@ class Texture final : public ComObject<IDirect3DTexture9> {
   // frames; null for draws of another kind. The kept pixels are bounded: past the bound they are
   // dropped and gathered again.
   const ResampledBlit* Resampled(const BlitOp& op);
+  // Whether every pixel of the rectangle (inside the texture) is opaque; answered from the
+  // pixels the first time a rectangle is asked about, then kept.
+  bool Opaque(const ClipRect& r);
 
  private:
   struct ScaledKey {
@@ -120,6 +173,11 @@ class Texture final : public ComObject<IDirect3DTexture9> {
   ImageBuffer img_;
   std::unordered_map<ScaledKey, ResampledBlit, ScaledKeyHash> scaled_;
   size_t scaledPixels_ = 0;
+  struct OpaqueAnswer {
+    ClipRect r;
+    bool opaque;
+  };
+  std::vector<OpaqueAnswer> opaque_;
   std::shared_ptr<const std::string> path_;
   D3DPOOL pool_;
 };

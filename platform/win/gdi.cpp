@@ -441,6 +441,7 @@ bool TargetOf(GdiObject* d, Target* t) {
   } else {
     platform::win::Surface* s = platform::win::GetWindowSurface(d->hwnd);
     if (!s || s->pixels.empty()) return false;
+    s->BeforeChange();
     t->view = platform::gfx::PixelView{s->pixels.data(), s->width, s->height, s->stride};
   }
   t->clip = platform::gfx::ClipRect{0, 0, t->view.width, t->view.height};

@@ -413,6 +413,7 @@ BOOL UpdateLayeredWindow(HWND hwnd, HDC /*dstDc: not used*/, POINT* dst, SIZE* s
   }
   platform::win::Surface* s = platform::win::GetWindowSurface(hwnd);
   if (!s) return FALSE;
+  s->BeforeChange();
   const POINT origin = src ? *src : POINT{0, 0};
   const bool alpha = (flags & ULW_ALPHA) && blend && (blend->AlphaFormat & AC_SRC_ALPHA);
   const uint32_t constant = (flags & ULW_ALPHA) && blend ? blend->SourceConstantAlpha : 255;

@@ -52,15 +52,15 @@ inline uint32_t Put(uint32_t s, uint32_t d, bool blend, bool keepDestAlpha) {
 inline __m128i BlendOverOpaque4(__m128i sv, __m128i dv) {
   const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
   const __m128i zero = _mm_setzero_si128();
-  const __m128i c255 = _mm_set1_epi16(255), c128 = _mm_set1_epi16(128);
+  const __m128i c255 = _mm_set1_epi16(255), c128 = _mm_set1_epi16(128), c257 = _mm_set1_epi16(257);
   __m128i out[2];
   for (int h = 0; h < 2; ++h) {
     __m128i s16 = h ? _mm_unpackhi_epi8(sv, zero) : _mm_unpacklo_epi8(sv, zero);
     __m128i d16 = h ? _mm_unpackhi_epi8(dv, zero) : _mm_unpacklo_epi8(dv, zero);
     __m128i a16 = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s16, 0xFF), 0xFF);
     __m128i x = _mm_add_epi16(_mm_mullo_epi16(s16, a16), _mm_mullo_epi16(d16, _mm_sub_epi16(c255, a16)));
-    x = _mm_add_epi16(x, c128);
-    out[h] = _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
+    // (y + (y >> 8)) >> 8 for y = x + 128, which is (y * 257) >> 16 exactly for y below 65536.
+    out[h] = _mm_mulhi_epu16(_mm_add_epi16(x, c128), c257);
   }
   return _mm_or_si128(_mm_packus_epi16(out[0], out[1]), alphaMask);
 }
@@ -199,12 +199,8 @@ inline void OverResampled4(uint32_t* d, const uint32_t* s) {
 void OverResampledRow(uint32_t* d, const uint32_t* s, int n) {
   int i = 0;
   for (; i + 4 <= n; i += 4) OverResampled4(d + i, s + i);
-  if (i == n) return;
-  // The last one to three pixels through the same four-pixel step, padded with transparent ones.
-  uint32_t st[4] = {0, 0, 0, 0}, dt[4] = {0, 0, 0, 0};
-  for (int k = i; k < n; ++k) st[k - i] = s[k], dt[k - i] = d[k];
-  OverResampled4(dt, st);
-  for (int k = i; k < n; ++k) d[k] = dt[k - i];
+  // The last one to three pixels one by one: the same sums, rounded the same way.
+  for (; i < n; ++i) d[i] = Over(s[i], d[i], true);
 }
 
 // A run of opaque pixels: copied, four at a time.

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "platform/win/handles.h"
@@ -16,6 +18,18 @@ struct Surface {
   int stride = 0;                 // pixels per row (not bytes)
   std::vector<uint32_t> pixels;   // stride * height pixels, row 0 at the top
   uint64_t generation = 0;        // bumped by writers after a change (MarkChanged)
+  // A device drawing its frame straight into the window's pixels sets this; anything else that
+  // is about to change the pixels or the size, or destroy the surface with its window, calls it
+  // first (once: it is cleared before the call), and the device takes its frame back into a
+  // buffer of its own.
+  std::function<void(Surface&)> beforeChange;
+  void BeforeChange() {
+    if (beforeChange) std::exchange(beforeChange, nullptr)(*this);
+  }
+  Surface() = default;
+  Surface(const Surface&) = delete;
+  Surface& operator=(const Surface&) = delete;
+  ~Surface() { BeforeChange(); }
 
   uint32_t* Row(int y) { return pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(stride); }
   const uint32_t* Row(int y) const { return pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(stride); }

@@ -109,6 +109,7 @@ void ResizeSurface(Window& w) {
   int cw = std::max<LONG>(0, w.rect.right - w.rect.left), ch = std::max<LONG>(0, w.rect.bottom - w.rect.top);
   Surface& s = *w.surface;
   if (s.width == cw && s.height == ch) return;
+  s.BeforeChange();
   std::vector<uint32_t> px(static_cast<size_t>(cw) * static_cast<size_t>(ch), 0);
   for (int y = 0; y < std::min(ch, s.height); ++y)
     std::memcpy(px.data() + static_cast<size_t>(y) * cw, s.Row(y), sizeof(uint32_t) * std::min(cw, s.width));

@@ -14,6 +14,7 @@
 #include "platform/base/path.h"
 #include "platform/gfx/d3dx9.h"
 #include "platform/gfx/image.h"
+#include "platform/win/surface.h"
 #include "platform/win/window.h"
 
 using platform::gfx::ImageBuffer;
@@ -115,6 +116,34 @@ void GameLayout(std::vector<Placement>* bg, std::vector<Placement>* tiles, std::
 
 LRESULT CALLBACK Proc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProcA(h, m, w, l); }
 
+uint64_t Digest(const uint32_t* px, size_t n) {
+  uint64_t h = 1469598103934665603ull;
+  for (size_t i = 0; i < n; ++i) h = (h ^ px[i]) * 1099511628211ull;
+  return h;
+}
+
+// The game frame as the rasteriser draws it on its own, sprite after sprite into a buffer that is
+// cleared first, each sprite resampled as it is drawn: what the window must show after a frame.
+uint64_t ReferenceGameFrame(const Pictures& pics) {
+  ImageBuffer back(480, 480, 0xFF5987B2);
+  ImageBuffer bk = pics.background, tiles = pics.tiles, pieces = pics.pieces;
+  for (ImageBuffer* img : {&bk, &tiles, &pieces}) platform::gfx::ApplyColorKey(*img, 0xFF000000);
+  std::vector<Placement> pb, pt, pl;
+  GameLayout(&pb, &pt, &pl);
+  auto draw = [&](const ImageBuffer& img, const Placement& p) {
+    platform::gfx::BlitOp op;
+    op.src = img.px.data(), op.srcStride = img.width;
+    op.sl = p.src.left, op.st = p.src.top, op.sr = p.src.right, op.sb = p.src.bottom;
+    op.m11 = p.sx, op.m22 = p.sy, op.dx = p.x, op.dy = p.y;
+    op.keepDestAlpha = true;
+    platform::gfx::Blit(back.view(), op, {0, 0, 480, 480});
+  };
+  for (auto& p : pb) draw(bk, p);
+  for (auto& p : pt) draw(tiles, p);
+  for (auto& p : pl) draw(pieces, p);
+  return Digest(back.px.data(), back.px.size());
+}
+
 void DeviceFrame(benchmark::State& state, int table, bool game = false, bool sprites = true) {
   const Pictures& pics = Pics();
   static bool registered = false;
@@ -166,6 +195,10 @@ void DeviceFrame(benchmark::State& state, int table, bool game = false, bool spr
     dev->EndScene();
     dev->Present(nullptr, nullptr, nullptr, nullptr);
   }
+  // The bench draws the game's picture, not a cheaper one.
+  const platform::win::Surface* shown = platform::win::GetWindowSurface(hwnd);
+  if (game && sprites && Digest(shown->pixels.data(), shown->pixels.size()) != ReferenceGameFrame(pics))
+    state.SkipWithError("the frame in the window is not the rasteriser's picture");
   line->Release(), tiles->Release(), bk->Release();
   sprite->Release(), dev->Release(), d3d->Release();
   DestroyWindow(hwnd);
@@ -220,9 +253,11 @@ void BM_SdlGameFrame480(benchmark::State& s) { SdlFrame(s, 480, true); }
 // full frame is the scaled sprites' share.
 void BM_DeviceGameFrameNoSprites480(benchmark::State& s) { DeviceFrame(s, 480, true, false); }
 
-// What no software renderer of the game frame can go below on this machine: the same pixels
-// only moved, with no blending and no resampling (the back buffer filled, the background's rows
-// and the 121 tile rectangles copied in, the back buffer copied out to the window).
+// What a software renderer that draws every layer of the game frame whole into a back buffer of
+// its own cannot go below on this machine: the same pixels only moved, with no blending and no
+// resampling (the back buffer filled, the background's rows and the 121 tile rectangles copied
+// in, the back buffer copied out to the window). The device goes below it: it draws straight
+// into the window and lays the background down only with the tiles over it.
 void BM_MemoryFloorGameFrame480(benchmark::State& state) {
   std::vector<uint32_t> back(480 * 480), window(480 * 480), bk(512 * 512, 0xFF203040u), tiles(42 * 42 * 32, 0xFFE0D0B0u);
   for (auto _ : state) {

@@ -339,7 +339,8 @@ TEST_F(DeviceTest, UnreadRecordsStayBounded) {
   auto records = platform::gfx::testing::DrawRecords(dev_);
   EXPECT_LE(records.size(), 16384u);
   EXPECT_GE(records.size(), 8192u);
-  EXPECT_EQ(records.back().color, 39999u);  // the newest are the ones kept
+  EXPECT_EQ(records.back().color, 39999u);  // the newest are the ones kept, oldest first
+  for (size_t i = 1; i < records.size(); ++i) ASSERT_EQ(records[i].color, records[i - 1].color + 1) << i;
 }
 
 TEST(Matrices, TransformationAndProjection) {

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,8 @@
 #include "platform/gfx/d3dx9.h"
 #include "platform/gfx/image.h"
 #include "platform/gfx/testing.h"
+#include "platform/win/gdi.h"
+#include "platform/win/surface.h"
 #include "platform/win/testing.h"
 #include "platform/win/window.h"
 
@@ -135,6 +138,20 @@ class ScaledSprites : public ::testing::Test {
     return s;
   }
 
+  // The game's own frame on its 480 x 480 table: the background's 480 x 480 picture at its own
+  // size, every tile scaled from 40 to its 42-px cell in the normal, hint and selected rows, and
+  // a link line of 16-px pieces along the top row and down the right column.
+  std::vector<Sprite> GameFrame(IDirect3DTexture9* background) {
+    std::vector<Sprite> s;
+    s.push_back({background, {0, 0, 480, 480}, 1, 1, 0, 0});
+    for (int i = 0; i < 121; ++i)
+      s.push_back({tiles_, FrameRect((i % 4) + 4 * (i % 13 == 0 ? 2 : i % 7 == 0 ? 1 : 0)), 1.05f, 1.05f,
+                   5.0f + 42 * (i % 11), 5.0f + 42 * (i / 11)});
+    for (int c = 1; c <= 10; ++c) s.push_back({tiles_, {0, 80, 16, 96}, 2.625f, 2.625f, 5.0f + 42 * c, 5.0f});
+    for (int r = 1; r <= 9; ++r) s.push_back({tiles_, {16, 80, 32, 96}, 2.625f, 2.625f, 5.0f + 420, 5.0f + 42 * r});
+    return s;
+  }
+
   HWND hwnd_ = nullptr;
   fs::path dir_;
   IDirect3D9* d3d_ = nullptr;
@@ -155,6 +172,173 @@ TEST_F(ScaledSprites, TheGameBoardIsTheSamePictureFrameAfterFrame) {
   const uint64_t shifted = Frame(moved);
   EXPECT_EQ(shifted, 0x3c8b3347decd023cull) << std::hex << shifted;
   EXPECT_EQ(Frame(board), first);
+}
+
+// What reaches the window: each step of a game's frames is presented and the window's pixels
+// (and the back buffer's) checked against digests taken from the device when every frame was
+// drawn into a back buffer of its own and copied out whole at each present. With the board's
+// swap effect (discard) the device draws straight into its window between whole presents; a
+// copy swap effect keeps its own back buffer. Only a part presented (which the platform allows
+// with the copy swap effect alone) shows the difference: with discard the rest of the window
+// shows the frame drawn.
+TEST_F(ScaledSprites, PresentedFramesReachTheWindowAsTheyAlwaysDid) {
+  ImageBuffer opaque(512, 512);
+  for (int y = 0; y < 512; ++y)
+    for (int x = 0; x < 512; ++x) opaque.px[y * 512 + x] = 0xFF102030u | static_cast<uint32_t>((x * 7 + y * 3) * 0x010101);
+  IDirect3DTexture9* solid = Load("solid.png", opaque);
+  ASSERT_NE(solid, nullptr);
+  platform::win::Surface* window = platform::win::GetWindowSurface(hwnd_);
+  ASSERT_NE(window, nullptr);
+  IDirect3DDevice9* dev = dev_;
+  ID3DXSprite* sprite = sprite_;
+  auto draw = [&](const std::vector<Sprite>& sprites) {
+    dev->BeginScene();
+    dev->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
+    dev->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
+    for (const Sprite& s : sprites) {
+      sprite->Begin(D3DXSPRITE_ALPHABLEND);
+      D3DXVECTOR2 scale(s.sx, s.sy), at(s.x, s.y);
+      sprite->Draw(s.tex, &s.src, &scale, nullptr, 0, &at, 0xFFFFFFFF);
+      sprite->End();
+    }
+    dev->EndScene();
+  };
+  auto clear = [&](D3DCOLOR c) { dev->Clear(0, nullptr, D3DCLEAR_TARGET, c, 1.0f, 0); };
+  auto present = [&](const RECT* src = nullptr, const RECT* dst = nullptr) {
+    EXPECT_EQ(dev->Present(src, dst, nullptr, nullptr), D3D_OK);
+  };
+  std::vector<Sprite> shifted = GameFrame(solid);
+  shifted[0].x = 3, shifted[0].y = -7;
+  const std::vector<Sprite> someTiles(shifted.begin() + 1, shifted.begin() + 40);
+  const RECT topLeft{0, 0, 240, 240}, bottomRight{240, 240, 480, 480};
+  struct Step {
+    const char* what;
+    std::function<void()> run;
+    uint64_t window, back;
+    bool part = false;
+  } steps[] = {
+      {"the game frame over an opaque background", [&] { clear(0xFF5987B2), draw(GameFrame(solid)), present(); },
+       0xe7f4b55f1a97673dull, 0xe7f4b55f1a97673dull},
+      {"the same frame again", [&] { clear(0xFF5987B2), draw(GameFrame(solid)), present(); },
+       0xe7f4b55f1a97673dull, 0xe7f4b55f1a97673dull},
+      {"a background with transparent pixels", [&] { clear(0xFF5987B2), draw(GameFrame(background_)), present(); },
+       0xf9781471f4005da0ull, 0xf9781471f4005da0ull},
+      {"a background moved off the edges", [&] { clear(0xFF204060), draw(shifted), present(); },
+       0x26b3e3eeed1c1052ull, 0x26b3e3eeed1c1052ull},
+      {"presented again without drawing", [&] { present(); }, 0x26b3e3eeed1c1052ull, 0x26b3e3eeed1c1052ull},
+      {"tiles drawn over the last frame", [&] { draw(someTiles), present(); },
+       0x4b936d0242e37b03ull, 0x4b936d0242e37b03ull},
+      {"a clear without a colour's alpha", [&] { clear(0x00336699), draw(someTiles), present(); },
+       0xb541d50db6a56f47ull, 0xb541d50db6a56f47ull},
+      {"a part presented into another part",
+       [&] { clear(0xFF5987B2), draw(GameFrame(solid)), present(&topLeft, &bottomRight); },
+       0xb2b6de3ee399c57dull, 0xe7f4b55f1a97673dull, true},
+      {"the window made smaller", [&] { MoveWindow(hwnd_, 0, 0, 240, 300, FALSE), draw(someTiles), present(); },
+       0x42a0578dbd1f7415ull, 0x86e8ea6600cb6940ull},
+      {"the window back to its size",
+       [&] { MoveWindow(hwnd_, 0, 0, 480, 480, FALSE), clear(0xFF5987B2), draw(GameFrame(solid)), present(); },
+       0xe7f4b55f1a97673dull, 0xe7f4b55f1a97673dull},
+      {"the window resized between two draws",
+       [&] {
+         const std::vector<Sprite> frame = GameFrame(solid);
+         clear(0xFF5987B2), draw({frame.begin(), frame.begin() + 60});
+         MoveWindow(hwnd_, 0, 0, 300, 240, FALSE), draw({frame.begin() + 60, frame.end()}), present();
+       },
+       0x3294a5a7886299a6ull, 0xe7f4b55f1a97673dull},
+      {"back to its size between the clear and the draws",
+       [&] {
+         clear(0xFF336699), MoveWindow(hwnd_, 0, 0, 480, 480, FALSE), draw(shifted), present();
+         clear(0xFF5987B2), MoveWindow(hwnd_, 0, 0, 480, 200, FALSE), draw(GameFrame(solid));
+         MoveWindow(hwnd_, 0, 0, 480, 480, FALSE), present();
+       },
+       0xe7f4b55f1a97673dull, 0xe7f4b55f1a97673dull},
+      {"a part cleared over the frame",
+       [&] {
+         const D3DRECT part{100, 100, 200, 150};
+         clear(0xFF5987B2), draw(GameFrame(solid));
+         dev->Clear(1, &part, D3DCLEAR_TARGET, 0xFFFF8000, 1.0f, 0), draw(someTiles), present();
+       },
+       0xf14c71406c782e8dull, 0xf14c71406c782e8dull},
+      {"the window painted over between two frames",
+       [&] {
+         clear(0xFF5987B2), draw(GameFrame(solid)), present();
+         HDC dc = GetDC(hwnd_);
+         HBRUSH brush = CreateSolidBrush(RGB(0, 200, 0));
+         const RECT band{0, 200, 480, 260};
+         FillRect(dc, &band, brush);
+         DeleteObject(brush);
+         ReleaseDC(hwnd_, dc);
+         draw(someTiles), present();
+       },
+       0x86e8ea6600cb6940ull, 0x86e8ea6600cb6940ull},
+      {"a background released before the present",
+       [&] {
+         IDirect3DTexture9* again = Load("again.png", opaque);
+         clear(0xFF5987B2), draw(GameFrame(again)), again->Release(), present();
+       },
+       0xe7f4b55f1a97673dull, 0xe7f4b55f1a97673dull},
+  };
+  for (const D3DSWAPEFFECT effect : {D3DSWAPEFFECT_DISCARD, D3DSWAPEFFECT_COPY}) {
+    SCOPED_TRACE(effect == D3DSWAPEFFECT_COPY ? "copy" : "discard");
+    if (effect == D3DSWAPEFFECT_COPY) {
+      D3DPRESENT_PARAMETERS pp{};
+      pp.BackBufferWidth = pp.BackBufferHeight = 480;
+      pp.BackBufferFormat = D3DFMT_X8R8G8B8, pp.SwapEffect = D3DSWAPEFFECT_COPY, pp.Windowed = TRUE;
+      ASSERT_EQ(d3d_->CreateDevice(0, D3DDEVTYPE_HAL, hwnd_, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &pp, &dev), D3D_OK);
+      ASSERT_EQ(D3DXCreateSprite(dev, &sprite), D3D_OK);
+    }
+    for (const Step& s : steps) {
+      s.run();
+      platform::gfx::testing::TakeDrawRecords(dev);
+      const PixelView back = platform::gfx::testing::BackBuffer(dev);
+      const uint64_t w = Digest({window->pixels.data(), window->width, window->height, window->stride});
+      const uint64_t b = Digest(back);
+      EXPECT_EQ(b, s.back) << s.what << ": back buffer 0x" << std::hex << b;
+      if (s.part && effect == D3DSWAPEFFECT_DISCARD) {
+        // The frame, with its top-left quarter presented over the bottom-right one.
+        ImageBuffer shown(480, 480);
+        for (int y = 0; y < 480; ++y)
+          for (int x = 0; x < 480; ++x)
+            shown.px[y * 480 + x] = x >= 240 && y >= 240 ? back.row(y - 240)[x - 240] : back.row(y)[x];
+        EXPECT_EQ(w, Digest(shown.view())) << s.what;
+      } else {
+        EXPECT_EQ(w, s.window) << s.what << ": window 0x" << std::hex << w;
+      }
+    }
+  }
+  sprite->Release(), dev->Release();
+  solid->Release();
+}
+
+TEST_F(ScaledSprites, AFrameDrawnInAWindowOutlivesTheWindow) {
+  HWND other = CreateWindowExA(0, "ScaledSpriteWindow", "other", WS_POPUP | WS_VISIBLE, 0, 0, 480, 480, nullptr,
+                               nullptr, nullptr, nullptr);
+  D3DPRESENT_PARAMETERS pp{};
+  pp.BackBufferFormat = D3DFMT_X8R8G8B8, pp.SwapEffect = D3DSWAPEFFECT_DISCARD, pp.Windowed = TRUE;
+  IDirect3DDevice9* dev = nullptr;
+  ID3DXSprite* sprite = nullptr;
+  ASSERT_EQ(d3d_->CreateDevice(0, D3DDEVTYPE_HAL, other, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &pp, &dev), D3D_OK);
+  ASSERT_EQ(D3DXCreateSprite(dev, &sprite), D3D_OK);
+  auto frame = [&] {
+    dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF5987B2, 1.0f, 0);
+    dev->BeginScene();
+    dev->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
+    dev->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
+    for (const Sprite& s : GameFrame(background_)) {
+      sprite->Begin(D3DXSPRITE_ALPHABLEND);
+      D3DXVECTOR2 scale(s.sx, s.sy), at(s.x, s.y);
+      sprite->Draw(s.tex, &s.src, &scale, nullptr, 0, &at, 0xFFFFFFFF);
+      sprite->End();
+    }
+    dev->EndScene();
+  };
+  frame();
+  EXPECT_EQ(dev->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+  frame();  // drawn in the window this time
+  DestroyWindow(other);
+  EXPECT_EQ(Digest(platform::gfx::testing::BackBuffer(dev)), 0xf9781471f4005da0ull);
+  EXPECT_EQ(dev->Present(nullptr, nullptr, nullptr, nullptr), D3DERR_INVALIDCALL);
+  sprite->Release(), dev->Release();
 }
 
 TEST_F(ScaledSprites, EachScaleAndPlacementDrawsWhatItAlwaysDrew) {
